@@ -1,0 +1,45 @@
+#pragma once
+// Facts about the system and the user's locale.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvelle {
+
+struct ProcessEntry {
+  std::uint32_t processId = 0;
+  std::string exeFile;  // as the process list reports it, at most 260 characters
+};
+
+class ISystem {
+ public:
+  virtual ~ISystem() = default;
+
+  // The platform identifier of GetVersionExA (2 on the NT family); empty when
+  // the call fails.
+  virtual std::optional<std::uint32_t> GetVersionPlatformId() = 0;
+
+  // A ToolHelp snapshot of the running processes; empty when the ToolHelp
+  // functions are missing or the snapshot cannot be taken.
+  virtual std::optional<std::vector<ProcessEntry>> GetProcessList() = 0;
+
+  // Case mapping and comparison by the rules of the user's locale (the ANSI
+  // code page under Windows).
+  virtual std::string AnsiUpper(std::string_view text) = 0;
+  virtual std::string AnsiLower(std::string_view text) = 0;
+  virtual bool AnsiSameText(std::string_view a, std::string_view b) = 0;
+
+  // ANSI <-> UTF-16 in the ANSI code page.
+  virtual std::string WideToAnsi(std::u16string_view text) = 0;
+
+  // GetShortPathNameA with a 260-character buffer; empty on failure.
+  virtual std::string GetShortPathName(std::string_view path) = 0;
+
+  // Full path of the running program's executable.
+  virtual std::string ExecutablePath() = 0;
+};
+
+}  // namespace corvelle

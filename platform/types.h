@@ -1,0 +1,85 @@
+#pragma once
+// Plain numbers of the Windows API that the core speaks, defined once here.
+// Handles travel as 32-bit values: window, icon and menu handles are 32-bit
+// significant on both bitnesses of Windows.
+
+#include <cstdint>
+#include <functional>
+
+namespace corvelle {
+
+using WindowHandle = std::uint32_t;
+using IconHandle = std::uint32_t;
+using ColorRef = std::uint32_t;
+
+// Message parameters keep the width of WPARAM/LPARAM on the target.
+using WParam = std::uintptr_t;
+using LParam = std::intptr_t;
+using LResult = std::intptr_t;
+
+// A window's message handler: returns the message's result.
+using MessageHandler = std::function<LResult(std::uint32_t message, WParam wParam, LParam lParam)>;
+
+namespace msg {
+inline constexpr std::uint32_t WM_NULL = 0x0000;
+inline constexpr std::uint32_t WM_DESTROY = 0x0002;
+inline constexpr std::uint32_t WM_CLOSE = 0x0010;
+inline constexpr std::uint32_t WM_QUERYENDSESSION = 0x0011;
+inline constexpr std::uint32_t WM_COPYDATA = 74;
+inline constexpr std::uint32_t WM_GETICON = 0x007F;
+inline constexpr std::uint32_t WM_KEYDOWN = 0x0100;
+inline constexpr std::uint32_t WM_KEYUP = 0x0101;
+inline constexpr std::uint32_t WM_SYSKEYDOWN = 0x0104;
+inline constexpr std::uint32_t WM_SYSKEYUP = 0x0105;
+inline constexpr std::uint32_t WM_TIMER = 0x0113;
+inline constexpr std::uint32_t WM_HOTKEY = 0x0312;
+inline constexpr std::uint32_t WM_USER = 0x0400;
+
+inline constexpr std::uint32_t WM_MOUSEMOVE = 512;
+inline constexpr std::uint32_t WM_LBUTTONDOWN = 513;
+inline constexpr std::uint32_t WM_LBUTTONUP = 514;
+inline constexpr std::uint32_t WM_LBUTTONDBLCLK = 515;
+inline constexpr std::uint32_t WM_RBUTTONDOWN = 516;
+inline constexpr std::uint32_t WM_RBUTTONUP = 517;
+inline constexpr std::uint32_t WM_RBUTTONDBLCLK = 518;
+inline constexpr std::uint32_t WM_MBUTTONDOWN = 519;
+inline constexpr std::uint32_t WM_MBUTTONUP = 520;
+inline constexpr std::uint32_t WM_MBUTTONDBLCLK = 521;
+inline constexpr std::uint32_t WM_MOUSEWHEEL = 522;
+}  // namespace msg
+
+namespace nim {
+inline constexpr std::uint32_t NIM_ADD = 0;
+inline constexpr std::uint32_t NIM_MODIFY = 1;
+inline constexpr std::uint32_t NIM_DELETE = 2;
+
+inline constexpr std::uint32_t NIF_MESSAGE = 1;
+inline constexpr std::uint32_t NIF_ICON = 2;
+inline constexpr std::uint32_t NIF_TIP = 4;
+}  // namespace nim
+
+namespace wnd {
+inline constexpr std::uint32_t GW_OWNER = 4;
+inline constexpr std::int32_t GWL_EXSTYLE = -20;
+inline constexpr std::int32_t GCL_HICON = -14;
+inline constexpr std::uint32_t WS_EX_LAYERED = 0x80000;
+inline constexpr std::uint32_t LWA_COLORKEY = 1;
+inline constexpr std::uint32_t LWA_ALPHA = 2;
+inline constexpr std::uint32_t RDW_INVALIDATE = 0x0001;
+inline constexpr std::uint32_t RDW_ERASE = 0x0004;
+inline constexpr std::uint32_t RDW_ALLCHILDREN = 0x0080;
+inline constexpr std::uint32_t RDW_FRAME = 0x0400;
+inline constexpr WParam ICON_BIG = 1;
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNA = 8;
+}  // namespace wnd
+
+// The copy-data block that WM_COPYDATA's lParam points to; same layout as
+// the system's COPYDATASTRUCT on either bitness (checked in the Win32 layer).
+struct CopyDataBlock {
+  std::uintptr_t dwData;
+  std::uint32_t cbData;
+  const void* lpData;
+};
+
+}  // namespace corvelle

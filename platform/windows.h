@@ -1,0 +1,68 @@
+#pragma once
+// Windows, messages and window queries. Each operation is the image of the
+// user32 call it is named after; a handle that is no longer a window makes
+// queries answer 0 or empty, never fail.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+namespace corvelle {
+
+// A hidden window of the calling thread whose messages go to a handler.
+// Destroying the object destroys the window; no message reaches the handler
+// afterwards.
+class IMessageWindow {
+ public:
+  virtual ~IMessageWindow() = default;
+  virtual WindowHandle Handle() const = 0;
+};
+
+class IWindows {
+ public:
+  virtual ~IWindows() = default;
+
+  // A hidden top-level window (so that broadcasts reach it) of the calling
+  // thread. Throws std::runtime_error when the system refuses.
+  virtual std::unique_ptr<IMessageWindow> CreateMessageWindow(MessageHandler handler) = 0;
+  virtual LResult DefWindowProc(WindowHandle window, std::uint32_t message, WParam wParam,
+                                LParam lParam) = 0;
+
+  virtual bool PostMessage(WindowHandle window, std::uint32_t message, WParam wParam,
+                           LParam lParam) = 0;
+  virtual LResult SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
+                              LParam lParam) = 0;
+  virtual std::uint32_t RegisterWindowMessage(std::string_view name) = 0;
+
+  virtual bool IsWindow(WindowHandle window) = 0;
+  // The id of the process that created the window; 0 when it is no window.
+  virtual std::uint32_t GetWindowThreadProcessId(WindowHandle window) = 0;
+  virtual WindowHandle GetWindow(WindowHandle window, std::uint32_t command) = 0;
+  // GetClassNameA into a buffer of `bufferChars` characters (NUL included).
+  virtual std::string GetClassName(WindowHandle window, std::size_t bufferChars) = 0;
+  // GetWindowTextLengthA, then GetWindowTextA into a buffer one longer.
+  virtual std::string GetWindowText(WindowHandle window) = 0;
+  virtual std::uint32_t GetClassLong(WindowHandle window, std::int32_t index) = 0;
+  virtual std::int32_t GetWindowLong(WindowHandle window, std::int32_t index) = 0;
+  virtual std::int32_t SetWindowLong(WindowHandle window, std::int32_t index,
+                                     std::int32_t value) = 0;
+  virtual bool RedrawWindow(WindowHandle window, std::uint32_t flags) = 0;
+  virtual WindowHandle GetForegroundWindow() = 0;
+  virtual bool ShowWindow(WindowHandle window, int command) = 0;
+  virtual WindowHandle FindWindow(std::string_view className, std::string_view title) = 0;
+
+  // Whether user32 exports SetLayeredWindowAttributes; looked up once.
+  virtual bool HasLayeredWindowAttributes() = 0;
+  virtual bool SetLayeredWindowAttributes(WindowHandle window, ColorRef colorKey,
+                                          std::uint8_t alpha, std::uint32_t flags) = 0;
+
+  // Icon copies: CopyIcon of any process's icon, DestroyIcon of a copy.
+  virtual IconHandle CopyIcon(IconHandle icon) = 0;
+  virtual void DestroyIcon(IconHandle icon) = 0;
+};
+
+}  // namespace corvelle

@@ -1,0 +1,35 @@
+#include "support/timer.h"
+
+#include <utility>
+
+namespace corvelle {
+
+TTimer::TTimer(ITimers& timers, std::uint32_t intervalMs, bool enabled)
+    : timers_(timers), interval_(intervalMs), enabled_(enabled) {}
+
+void TTimer::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  Update();
+}
+
+void TTimer::SetInterval(std::uint32_t intervalMs) {
+  if (intervalMs == interval_) return;
+  interval_ = intervalMs;
+  Update();
+}
+
+void TTimer::SetOnTimer(std::function<void()> handler) {
+  onTimer_ = std::move(handler);
+  Update();
+}
+
+void TTimer::Update() {
+  slot_.reset();
+  if (!enabled_ || interval_ == 0 || !onTimer_) return;
+  // The handler may destroy this timer; the slot then goes with it and the
+  // platform must not touch it again, which every ITimers guarantees.
+  slot_ = timers_.StartTimer(interval_, [this] { onTimer_(); });
+}
+
+}  // namespace corvelle

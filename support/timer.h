@@ -1,0 +1,36 @@
+#pragma once
+// TTimer: the framework's timer of the user-interface thread. It runs while
+// it is enabled, has a non-zero interval and a handler; changing any of these
+// restarts the count. A one-shot use disables it in its handler.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/timers.h"
+
+namespace corvelle {
+
+class TTimer {
+ public:
+  explicit TTimer(ITimers& timers, std::uint32_t intervalMs = 1000, bool enabled = true);
+  TTimer(const TTimer&) = delete;
+  TTimer& operator=(const TTimer&) = delete;
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  std::uint32_t Interval() const { return interval_; }
+  void SetInterval(std::uint32_t intervalMs);
+  void SetOnTimer(std::function<void()> handler);
+
+ private:
+  void Update();
+
+  ITimers& timers_;
+  std::uint32_t interval_;
+  bool enabled_;
+  std::function<void()> onTimer_;
+  std::unique_ptr<ITimerSlot> slot_;
+};
+
+}  // namespace corvelle

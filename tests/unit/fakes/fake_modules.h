@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/modules.h"
+
+namespace corvelle::fake {
+
+class FakeModules final : public IModules {};
+
+}  // namespace corvelle::fake

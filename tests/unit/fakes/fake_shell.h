@@ -1,0 +1,42 @@
+#pragma once
+// A log of every notify-icon call ("what reached the notification area") and
+// a queue of one-shot workers that tests run when they choose.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/shell.h"
+
+namespace corvelle::fake {
+
+struct NotifyCall {
+  std::uint32_t message;
+  NotifyIconData data;
+  bool byWorker;
+};
+
+class FakeShell final : public IShell {
+ public:
+  // Answer of every direct call.
+  bool notifyResult = true;
+  // Sees every call before it is logged (a stand-in for a hook); returning
+  // true keeps the call out of the log, as an answer of 1 would.
+  std::function<bool(std::uint32_t message, const NotifyIconData& data)> interceptor;
+
+  std::vector<NotifyCall> calls;
+
+  bool NotifyIcon(std::uint32_t message, const NotifyIconData& data) override;
+  void StartWorker(std::function<void()> work) override { workers_.push_back(std::move(work)); }
+
+  std::size_t PendingWorkers() const { return workers_.size(); }
+  // Runs the queued workers in the order they were started.
+  void RunWorkers();
+
+ private:
+  std::deque<std::function<void()>> workers_;
+  bool inWorker_ = false;
+};
+
+}  // namespace corvelle::fake

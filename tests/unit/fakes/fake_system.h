@@ -1,0 +1,36 @@
+#pragma once
+// System facts and the locale: a fixed single-byte (Windows-1252 style) case
+// table, a settable process list and version.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace corvelle::fake {
+
+class FakeSystem final : public ISystem {
+ public:
+  std::optional<std::uint32_t> platformId = 2;
+  std::optional<std::vector<ProcessEntry>> processes = std::vector<ProcessEntry>{};
+  std::map<std::string, std::string> shortPaths;
+  std::string executablePath = "C:\\Program Files\\Corvelle\\corvelle.exe";
+
+  void AddProcess(std::uint32_t processId, std::string exeFile) {
+    if (!processes) processes.emplace();
+    processes->push_back({processId, std::move(exeFile)});
+  }
+
+  std::optional<std::uint32_t> GetVersionPlatformId() override { return platformId; }
+  std::optional<std::vector<ProcessEntry>> GetProcessList() override { return processes; }
+  std::string AnsiUpper(std::string_view text) override;
+  std::string AnsiLower(std::string_view text) override;
+  bool AnsiSameText(std::string_view a, std::string_view b) override;
+  std::string WideToAnsi(std::u16string_view text) override;
+  std::string GetShortPathName(std::string_view path) override;
+  std::string ExecutablePath() override { return executablePath; }
+};
+
+}  // namespace corvelle::fake

@@ -1,0 +1,97 @@
+#pragma once
+// In-memory windows: a table of windows with processes, classes, owners and
+// styles; message windows with handlers; a log of posted messages.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/windows.h"
+
+namespace corvelle::fake {
+
+struct FakeWindow {
+  std::uint32_t processId = 0;
+  std::string className;
+  std::string title;
+  WindowHandle owner = 0;
+  std::int32_t exStyle = 0;
+  IconHandle bigIcon = 0;    // WM_GETICON's answer
+  IconHandle classIcon = 0;  // GCL_HICON
+  MessageHandler handler;    // message windows only
+};
+
+struct PostedMessage {
+  WindowHandle window;
+  std::uint32_t message;
+  WParam wParam;
+  LParam lParam;
+  bool operator==(const PostedMessage&) const = default;
+};
+
+struct LayeredCall {
+  WindowHandle window;
+  ColorRef colorKey;
+  std::uint8_t alpha;
+  std::uint32_t flags;
+  bool operator==(const LayeredCall&) const = default;
+};
+
+class FakeWindows final : public IWindows {
+ public:
+  // The process id of message windows created through the interface.
+  std::uint32_t ownProcessId = 1000;
+  bool layeringAvailable = true;
+
+  WindowHandle AddWindow(std::uint32_t processId, std::string className, std::string title = {},
+                         WindowHandle owner = 0);
+  void DestroyWindow(WindowHandle window) { windows_.erase(window); }
+  FakeWindow& Window(WindowHandle window) { return windows_.at(window); }
+  void SetForegroundWindow(WindowHandle window) { foreground_ = window; }
+
+  // Delivers queued posts to message windows, in order, until none is left.
+  void DeliverPosted();
+
+  std::vector<PostedMessage> posted;
+  std::vector<LayeredCall> layeredCalls;
+  std::vector<WindowHandle> redrawn;
+  std::vector<IconHandle> liveIconCopies;
+
+  std::unique_ptr<IMessageWindow> CreateMessageWindow(MessageHandler handler) override;
+  LResult DefWindowProc(WindowHandle, std::uint32_t, WParam, LParam) override { return 0; }
+  bool PostMessage(WindowHandle window, std::uint32_t message, WParam wParam,
+                   LParam lParam) override;
+  LResult SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
+                      LParam lParam) override;
+  std::uint32_t RegisterWindowMessage(std::string_view name) override;
+  bool IsWindow(WindowHandle window) override { return windows_.count(window) != 0; }
+  std::uint32_t GetWindowThreadProcessId(WindowHandle window) override;
+  WindowHandle GetWindow(WindowHandle window, std::uint32_t command) override;
+  std::string GetClassName(WindowHandle window, std::size_t bufferChars) override;
+  std::string GetWindowText(WindowHandle window) override;
+  std::uint32_t GetClassLong(WindowHandle window, std::int32_t index) override;
+  std::int32_t GetWindowLong(WindowHandle window, std::int32_t index) override;
+  std::int32_t SetWindowLong(WindowHandle window, std::int32_t index, std::int32_t value) override;
+  bool RedrawWindow(WindowHandle window, std::uint32_t flags) override;
+  WindowHandle GetForegroundWindow() override { return foreground_; }
+  bool ShowWindow(WindowHandle window, int command) override;
+  WindowHandle FindWindow(std::string_view className, std::string_view title) override;
+  bool HasLayeredWindowAttributes() override { return layeringAvailable; }
+  bool SetLayeredWindowAttributes(WindowHandle window, ColorRef colorKey, std::uint8_t alpha,
+                                  std::uint32_t flags) override;
+  IconHandle CopyIcon(IconHandle icon) override;
+  void DestroyIcon(IconHandle icon) override;
+
+  std::map<WindowHandle, int> shown;  // last ShowWindow command per window
+
+ private:
+  std::map<WindowHandle, FakeWindow> windows_;
+  std::map<std::string, std::uint32_t, std::less<>> registeredMessages_;
+  WindowHandle nextHandle_ = 0x10010;
+  IconHandle nextIcon_ = 0x70000;
+  WindowHandle foreground_ = 0;
+  std::size_t delivered_ = 0;
+};
+
+}  // namespace corvelle::fake

@@ -1,0 +1,140 @@
+#include "tray/tray_icon.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/unit/fakes/fake_platform.h"
+
+namespace corvelle {
+namespace {
+
+class TrayIconTest : public ::testing::Test {
+ protected:
+  fake::FakePlatform fake;
+  WindowHandle mainWindow = fake.AddProgramWindow("C:\\Corvelle\\corvelle.exe", "TfrmMain");
+  TQvtrayIcon icon{fake, "Corvelle", 0x1234, mainWindow, 7};
+
+  std::vector<std::uint32_t> Messages() const {
+    std::vector<std::uint32_t> result;
+    for (const auto& call : fake.shell.calls) result.push_back(call.message);
+    return result;
+  }
+};
+
+TEST_F(TrayIconTest, ShowFillsTheRecordAndAdds) {
+  EXPECT_TRUE(icon.ShowIcon());
+  EXPECT_TRUE(icon.Added);
+  ASSERT_EQ(fake.shell.calls.size(), 1u);
+  const NotifyIconData& data = fake.shell.calls[0].data;
+  EXPECT_EQ(fake.shell.calls[0].message, nim::NIM_ADD);
+  EXPECT_EQ(data.cbSize, 88u);
+  EXPECT_EQ(data.hWnd, icon.Handle());
+  EXPECT_EQ(data.uID, 7u);
+  EXPECT_EQ(data.uFlags, 7u);
+  EXPECT_EQ(data.uCallbackMessage, 1197u);
+  EXPECT_EQ(data.hIcon, 0x1234u);
+  EXPECT_EQ(data.Tip(), "Corvelle");
+}
+
+TEST_F(TrayIconTest, HideOnlyWhenAdded) {
+  EXPECT_FALSE(icon.HideIcon());
+  EXPECT_TRUE(fake.shell.calls.empty());
+  icon.ShowIcon();
+  icon.ShowIcon();  // a second show removes first
+  EXPECT_TRUE(icon.HideIcon());
+  EXPECT_FALSE(icon.Added);
+  EXPECT_EQ(Messages(), (std::vector<std::uint32_t>{nim::NIM_ADD, nim::NIM_DELETE, nim::NIM_ADD,
+                                                     nim::NIM_DELETE}));
+}
+
+TEST_F(TrayIconTest, FailedAddStillCountsAsAdded) {
+  fake.shell.notifyResult = false;
+  EXPECT_FALSE(icon.ShowIcon());
+  EXPECT_TRUE(icon.Added);
+  icon.HideIcon();
+  EXPECT_EQ(Messages(), (std::vector<std::uint32_t>{nim::NIM_ADD, nim::NIM_DELETE}));
+}
+
+TEST_F(TrayIconTest, TipIsCutTo63Characters) {
+  icon.SetTip(std::string(70, 'x'));
+  EXPECT_TRUE(fake.shell.calls.empty());  // not added: only stored
+  icon.ShowIcon();
+  EXPECT_EQ(fake.shell.calls[0].data.Tip(), std::string(63, 'x'));
+  icon.SetTip("new");
+  EXPECT_EQ(fake.shell.calls.back().message, nim::NIM_MODIFY);
+  EXPECT_EQ(fake.shell.calls.back().data.Tip(), "new");
+}
+
+TEST_F(TrayIconTest, UpdateDoesNothingUntilAdded) {
+  icon.UpdateIcon();
+  EXPECT_TRUE(fake.shell.calls.empty());
+}
+
+TEST_F(TrayIconTest, WorkersCarryTheCallsAndAnswerFalse) {
+  icon.UseThread = true;
+  EXPECT_FALSE(icon.ShowIcon());
+  EXPECT_TRUE(fake.shell.calls.empty());
+  icon.Tip = "changed before the worker ran";
+  icon.UpdateIcon();
+  EXPECT_FALSE(icon.HideIcon());
+  fake.shell.RunWorkers();
+  ASSERT_EQ(Messages(), (std::vector<std::uint32_t>{nim::NIM_ADD, nim::NIM_MODIFY,
+                                                     nim::NIM_DELETE}));
+  EXPECT_EQ(fake.shell.calls[0].data.Tip(), "Corvelle");  // each worker has its own copy
+  EXPECT_TRUE(fake.shell.calls[0].byWorker);
+}
+
+TEST_F(TrayIconTest, WorkerDelayIsWaitedOutByTheCaller) {
+  NotifyIconData data;
+  data.uID = 3;
+  TShellNotifyIconTread::Create(fake, nim::NIM_ADD, data, 300);
+  EXPECT_EQ(fake.timers.sleeps, std::vector<std::uint32_t>{300});
+  TShellNotifyIconTread::Create(fake, nim::NIM_ADD, data, 0);
+  EXPECT_EQ(fake.timers.sleeps.size(), 1u);
+  EXPECT_EQ(fake.shell.PendingWorkers(), 2u);
+}
+
+TEST_F(TrayIconTest, DestroyRemovesAnAddedIcon) {
+  {
+    TQvtrayIcon shown(fake, "tip", 1, mainWindow, 9);
+    shown.ShowIcon();
+  }
+  EXPECT_EQ(Messages(), (std::vector<std::uint32_t>{nim::NIM_ADD, nim::NIM_DELETE}));
+}
+
+TEST_F(TrayIconTest, CallbackMessagesBecomeMouseEvents) {
+  std::vector<std::string> events;
+  auto record = [&](const char* kind) {
+    return [&events, kind](TQvtrayIcon&, TMouseButton button) {
+      events.push_back(std::string(kind) + std::to_string(static_cast<int>(button)));
+    };
+  };
+  icon.OnMouseDown = record("down");
+  icon.OnMouseUp = record("up");
+  icon.OnDblClick = record("dbl");
+  icon.OnMouseMove = [&](TQvtrayIcon&) { events.push_back("move"); };
+
+  for (LParam mouse : {512, 513, 514, 515, 516, 517, 518, 519, 520, 521, 522}) {
+    EXPECT_EQ(fake.windows.SendMessage(icon.Handle(), TrayCallbackMessage, 7, mouse), 0);
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"move", "down0", "up0", "dbl0", "down1", "up1",
+                                               "dbl1"}));
+}
+
+TEST_F(TrayIconTest, UnassignedEventsAreSkipped) {
+  fake.windows.SendMessage(icon.Handle(), TrayCallbackMessage, 7, 517);
+  SUCCEED();
+}
+
+TEST_F(TrayIconTest, ExeNameIsUpperCasedAndCachedWhileTheWindowLives) {
+  EXPECT_EQ(icon.GetExeName(), "C:\\CORVELLE\\CORVELLE.EXE");
+  fake.system.processes->clear();
+  EXPECT_EQ(icon.GetExeName(), "C:\\CORVELLE\\CORVELLE.EXE");
+  fake.windows.DestroyWindow(mainWindow);
+  EXPECT_EQ(icon.GetExeName(), "");
+}
+
+}  // namespace
+}  // namespace corvelle

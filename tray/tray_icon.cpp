@@ -1,0 +1,127 @@
+#include "tray/tray_icon.h"
+
+#include <utility>
+
+#include "support/utils.h"
+
+namespace corvelle {
+
+void TShellNotifyIconTread::Create(Platform& platform, std::uint32_t message,
+                                   const NotifyIconData& data, std::uint32_t delayMs) {
+  if (delayMs > 0) platform.timers.Sleep(delayMs);
+  TShellNotifyIconTread worker;
+  worker.NotifyMessage = message;
+  worker.NotifyData = data;
+  IShell& shell = platform.shell;
+  platform.shell.StartWorker([worker, &shell] { worker.Execute(shell); });
+}
+
+void TShellNotifyIconTread::Execute(IShell& shell) const {
+  shell.NotifyIcon(NotifyMessage, NotifyData);
+}
+
+TQvtrayIcon::TQvtrayIcon(Platform& platform, std::string tip, IconHandle icon, WindowHandle wnd,
+                         std::uint32_t iconID)
+    : Icon(icon), Wnd(wnd), Tip(std::move(tip)), IconID(iconID), platform_(platform) {
+  window_ = platform_.windows.CreateMessageWindow(
+      [this](std::uint32_t message, WParam wParam, LParam lParam) {
+        return WndProc(message, wParam, lParam);
+      });
+}
+
+TQvtrayIcon::~TQvtrayIcon() {
+  HideIcon();
+  Icon = 0;  // not ours to destroy
+}
+
+bool TQvtrayIcon::ShowIcon() {
+  HideIcon();
+  FillIconData();
+  const bool result = IssueNotify(nim::NIM_ADD);
+  Added = true;  // a failed add still counts: the next hide issues a remove
+  return result;
+}
+
+bool TQvtrayIcon::HideIcon() {
+  if (!Added) return false;
+  const bool result = IssueNotify(nim::NIM_DELETE);
+  Added = false;
+  return result;
+}
+
+void TQvtrayIcon::UpdateIcon() {
+  if (!Added) return;
+  FillIconData();
+  IssueNotify(nim::NIM_MODIFY);
+}
+
+bool TQvtrayIcon::SetVisible(bool visible) { return visible ? ShowIcon() : HideIcon(); }
+
+void TQvtrayIcon::SetTip(std::string tip) {
+  Tip = std::move(tip);
+  UpdateIcon();
+}
+
+std::string TQvtrayIcon::GetExeName() {
+  if (!platform_.windows.IsWindow(Wnd)) {
+    exeNameCache_.clear();
+    return {};
+  }
+  if (exeNameCache_.empty()) {
+    exeNameCache_ = platform_.system.AnsiUpper(GetExeNameOfWindow(platform_, Wnd));
+  }
+  return exeNameCache_;
+}
+
+LResult TQvtrayIcon::WndProc(std::uint32_t message, WParam wParam, LParam lParam) {
+  if (message != TrayCallbackMessage) {
+    return platform_.windows.DefWindowProc(Handle(), message, wParam, lParam);
+  }
+  switch (static_cast<std::uint32_t>(lParam)) {
+    case msg::WM_MOUSEMOVE: MouseMove(); break;
+    case msg::WM_LBUTTONDOWN: MouseDown(TMouseButton::mbLeft); break;
+    case msg::WM_LBUTTONUP: MouseUp(TMouseButton::mbLeft); break;
+    case msg::WM_LBUTTONDBLCLK: DblClick(TMouseButton::mbLeft); break;
+    case msg::WM_RBUTTONDOWN: MouseDown(TMouseButton::mbRight); break;
+    case msg::WM_RBUTTONUP: MouseUp(TMouseButton::mbRight); break;
+    case msg::WM_RBUTTONDBLCLK: DblClick(TMouseButton::mbRight); break;
+    default: break;  // middle button, wheel and the rest
+  }
+  return 0;
+}
+
+void TQvtrayIcon::MouseMove() {
+  if (OnMouseMove) OnMouseMove(*this);
+}
+
+void TQvtrayIcon::DblClick(TMouseButton button) {
+  if (OnDblClick) OnDblClick(*this, button);
+}
+
+void TQvtrayIcon::MouseDown(TMouseButton button) {
+  if (OnMouseDown) OnMouseDown(*this, button);
+}
+
+void TQvtrayIcon::MouseUp(TMouseButton button) {
+  if (OnMouseUp) OnMouseUp(*this, button);
+}
+
+bool TQvtrayIcon::IssueNotify(std::uint32_t message, std::uint32_t workerDelayMs) {
+  if (UseThread) {
+    TShellNotifyIconTread::Create(platform_, message, IconData, workerDelayMs);
+    return false;
+  }
+  return platform_.shell.NotifyIcon(message, IconData);
+}
+
+void TQvtrayIcon::FillIconData() {
+  IconData.cbSize = NotifyIconData::kSize;
+  IconData.hWnd = Handle();
+  IconData.uID = IconID;
+  IconData.uFlags = nim::NIF_MESSAGE | nim::NIF_ICON | nim::NIF_TIP;
+  IconData.uCallbackMessage = TrayCallbackMessage;
+  IconData.hIcon = Icon;
+  IconData.SetTip(Tip);
+}
+
+}  // namespace corvelle
