@@ -35,6 +35,9 @@ class ISystem {
   // ANSI <-> UTF-16 in the ANSI code page.
   virtual std::string WideToAnsi(std::u16string_view text) = 0;
 
+  // The user's decimal separator (LOCALE_SDECIMAL), for numbers stored as text.
+  virtual char DecimalSeparator() = 0;
+
   // GetShortPathNameA with a 260-character buffer; empty on failure.
   virtual std::string GetShortPathName(std::string_view path) = 0;
 

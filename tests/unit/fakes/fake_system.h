@@ -16,6 +16,7 @@ class FakeSystem final : public ISystem {
   std::optional<std::uint32_t> platformId = 2;
   std::optional<std::vector<ProcessEntry>> processes = std::vector<ProcessEntry>{};
   std::map<std::string, std::string> shortPaths;
+  char decimalSeparator = '.';
   std::string executablePath = "C:\\Program Files\\Corvelle\\corvelle.exe";
 
   void AddProcess(std::uint32_t processId, std::string exeFile) {
@@ -29,6 +30,7 @@ class FakeSystem final : public ISystem {
   std::string AnsiLower(std::string_view text) override;
   bool AnsiSameText(std::string_view a, std::string_view b) override;
   std::string WideToAnsi(std::u16string_view text) override;
+  char DecimalSeparator() override { return decimalSeparator; }
   std::string GetShortPathName(std::string_view path) override;
   std::string ExecutablePath() override { return executablePath; }
 };
