@@ -214,6 +214,14 @@ int TQvOwnedTrayIconList::NotifyAdd(const TrayNotifyRecord& record) {
 
   TQvOwnedTrayIcon& icon = AddIcon(record);
   const IconRef ref = RefAt(Count() - 1);
+  const int answer = ApplyRememberedState(icon);
+  if (AutoSort) SortIcons();
+  const int index = Find(ref);
+  if (index >= 0) RaiseChanged(index, TQvOwnedTrayIconOper::opAdded);
+  return answer;
+}
+
+int TQvOwnedTrayIconList::ApplyRememberedState(TQvOwnedTrayIcon& icon) {
   std::uint8_t state = IconStateShown;
   const int entry = autoHideList_.FindOrAddForIcon(&icon, AddNewIconToBegin);
   if (entry >= 0) {
@@ -221,18 +229,12 @@ int TQvOwnedTrayIconList::NotifyAdd(const TrayNotifyRecord& record) {
     icon.LastAccessTime = params.LastAccessTime;
     state = params.IconState;
   }
-  int answer = 0;
-  if (state < IconStateShown) {
-    if (state == IconStateAutoHide) icon.SetAutoHide(true);
-    // Held back from the start: the owner's add never reaches the area.
-    icon.Hidden = true;
-    icon.WasHidden = true;
-    answer = 1;
-  }
-  if (AutoSort) SortIcons();
-  const int index = Find(ref);
-  if (index >= 0) RaiseChanged(index, TQvOwnedTrayIconOper::opAdded);
-  return answer;
+  if (state >= IconStateShown) return 0;
+  if (state == IconStateAutoHide) icon.SetAutoHide(true);
+  // Held back from the start: the owner's add never reaches the area.
+  icon.Hidden = true;
+  icon.WasHidden = true;
+  return 1;
 }
 
 int TQvOwnedTrayIconList::NotifyModify(const TrayNotifyRecord& record) {

@@ -116,6 +116,8 @@ class TQvOwnedTrayIconList {
 
   bool IsExcluded(const TrayNotifyRecord& record);
   int NotifyAdd(const TrayNotifyRecord& record);
+  // The remembered state of a new icon's executable; the answer to its add.
+  int ApplyRememberedState(TQvOwnedTrayIcon& icon);
   int NotifyModify(const TrayNotifyRecord& record);
   int NotifyDelete(const TrayNotifyRecord& record);
   void RaiseChanged(int index, TQvOwnedTrayIconOper oper);
