@@ -1,6 +1,7 @@
 #include "support/registry.h"
 
 #include <optional>
+#include <utility>
 
 #include "support/utils.h"
 

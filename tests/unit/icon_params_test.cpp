@@ -166,6 +166,15 @@ TEST_F(IconParamsTest, OrderingOperations) {
   EXPECT_FALSE(params.FindByExeName("A", index));
 }
 
+TEST_F(IconParamsTest, ARenamedEntryIsNotFoundByItsOldName) {
+  params.FindOrAdd("OLD.EXE", "", false);
+  params.Items(0).ExeName = "NEW.EXE";
+  int index = -1;
+  EXPECT_FALSE(params.FindByExeName("old.exe", index));
+  EXPECT_TRUE(params.FindByExeName("new.exe", index));
+  EXPECT_EQ(params.FindOrAdd("OLD.EXE", "", false), 1);
+}
+
 TEST_F(IconParamsTest, SaveWritesTheExactLayout) {
   fake.system.decimalSeparator = ',';
   params.FindOrAdd("NOTEPAD.EXE", "Notepad", false);
