@@ -367,13 +367,3 @@ TEST_F(IconParamsTest, ThousandsOfEntriesRoundTrip) {
 
 }  // namespace
 }  // namespace corvelle
-
-// Stand-ins for the two lookups by captured icon until the captured icon joins
-// the build; weak, so that its own definitions take over.
-namespace corvelle {
-[[gnu::weak]] bool TIconParams::FindByIcon(TQvOwnedTrayIcon*, int& index) {
-  index = -1;
-  return false;
-}
-[[gnu::weak]] int TIconParams::FindOrAddForIcon(TQvOwnedTrayIcon*, bool) { return -1; }
-}  // namespace corvelle
