@@ -1,34 +1,13 @@
 #include "platform/win32/win32_kernel_objects.h"
 
-#include <windows.h>
-
 #include <string>
+#include <utility>
 
-// The seam names its operations after the calls; the A/W macros would
-// rename them here.
-#undef CreateFileMapping
-#undef OpenFileMapping
-#undef CreateEvent
-#undef OpenEvent
-#undef CreateMutex
+#include "platform/win32/handles.h"
+#include "platform/win32/win32_api.h"
 
 namespace corvelle::win32 {
 namespace {
-
-// Owns one kernel handle.
-class KernelHandle {
- public:
-  explicit KernelHandle(HANDLE handle) : handle_(handle) {}
-  ~KernelHandle() {
-    if (handle_ != nullptr) CloseHandle(handle_);
-  }
-  KernelHandle(const KernelHandle&) = delete;
-  KernelHandle& operator=(const KernelHandle&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 // A name as the A functions take it; empty means an unnamed object.
 const char* NameOrNull(const std::string& name) { return name.empty() ? nullptr : name.c_str(); }
@@ -44,21 +23,19 @@ WaitResult Wait(HANDLE handle, std::uint32_t timeoutMs) {
 
 class Win32View final : public IMappedView {
  public:
-  Win32View(void* data, std::size_t size) : data_(data), size_(size) {}
-  ~Win32View() override { UnmapViewOfFile(data_); }
-  Win32View(const Win32View&) = delete;
-  Win32View& operator=(const Win32View&) = delete;
-  std::byte* Data() override { return static_cast<std::byte*>(data_); }
+  Win32View(void* data, std::size_t size) : view_(data), size_(size) {}
+  std::byte* Data() override { return static_cast<std::byte*>(view_.get()); }
   std::size_t Size() const override { return size_; }
 
  private:
-  void* data_;
+  UniqueView view_;
   std::size_t size_;
 };
 
 class Win32Mapping final : public IFileMapping {
  public:
-  Win32Mapping(HANDLE handle, bool existed) : handle_(handle), existed_(existed) {}
+  Win32Mapping(UniqueMapping handle, bool existed)
+      : handle_(std::move(handle)), existed_(existed) {}
   bool AlreadyExisted() const override { return existed_; }
 
   std::unique_ptr<IMappedView> MapViewOfFile(MapAccess access, std::size_t offset,
@@ -79,13 +56,13 @@ class Win32Mapping final : public IFileMapping {
   }
 
  private:
-  KernelHandle handle_;
+  UniqueMapping handle_;
   bool existed_;
 };
 
 class Win32Event final : public IEvent {
  public:
-  Win32Event(HANDLE handle, bool existed) : handle_(handle), existed_(existed) {}
+  Win32Event(UniqueEvent handle, bool existed) : handle_(std::move(handle)), existed_(existed) {}
   bool AlreadyExisted() const override { return existed_; }
   bool SetEvent() override { return ::SetEvent(handle_.get()) != 0; }
   bool ResetEvent() override { return ::ResetEvent(handle_.get()) != 0; }
@@ -94,13 +71,13 @@ class Win32Event final : public IEvent {
   }
 
  private:
-  KernelHandle handle_;
+  UniqueEvent handle_;
   bool existed_;
 };
 
 class Win32Mutex final : public IMutex {
  public:
-  Win32Mutex(HANDLE handle, bool existed) : handle_(handle), existed_(existed) {}
+  Win32Mutex(UniqueMutex handle, bool existed) : handle_(std::move(handle)), existed_(existed) {}
   bool AlreadyExisted() const override { return existed_; }
   WaitResult Wait(std::uint32_t timeoutMs) override {
     return win32::Wait(handle_.get(), timeoutMs);
@@ -108,7 +85,7 @@ class Win32Mutex final : public IMutex {
   bool ReleaseMutex() override { return ::ReleaseMutex(handle_.get()) != 0; }
 
  private:
-  KernelHandle handle_;
+  UniqueMutex handle_;
   bool existed_;
 };
 
@@ -117,44 +94,44 @@ class Win32Mutex final : public IMutex {
 std::unique_ptr<IFileMapping> Win32KernelObjects::CreateFileMapping(std::string_view name,
                                                                     std::uint32_t size) {
   const std::string text(name);
-  const HANDLE handle = ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                             size, NameOrNull(text));
-  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-  if (handle == nullptr) return nullptr;
-  return std::make_unique<Win32Mapping>(handle, existed);
+  UniqueMapping handle(::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size,
+                                            NameOrNull(text)));
+  const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
+  if (!handle) return nullptr;
+  return std::make_unique<Win32Mapping>(std::move(handle), existed);
 }
 
 std::unique_ptr<IFileMapping> Win32KernelObjects::OpenFileMapping(MapAccess access,
                                                                   std::string_view name) {
   const std::string text(name);
   const DWORD desired = access == MapAccess::kWrite ? FILE_MAP_WRITE : FILE_MAP_READ;
-  const HANDLE handle = ::OpenFileMappingA(desired, FALSE, text.c_str());
-  if (handle == nullptr) return nullptr;
-  return std::make_unique<Win32Mapping>(handle, true);
+  UniqueMapping handle(::OpenFileMappingA(desired, FALSE, text.c_str()));
+  if (!handle) return nullptr;
+  return std::make_unique<Win32Mapping>(std::move(handle), true);
 }
 
 std::unique_ptr<IEvent> Win32KernelObjects::CreateEvent(std::string_view name, bool manualReset,
                                                         bool initialState) {
   const std::string text(name);
-  const HANDLE handle = ::CreateEventA(nullptr, manualReset, initialState, NameOrNull(text));
-  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-  if (handle == nullptr) return nullptr;
-  return std::make_unique<Win32Event>(handle, existed);
+  UniqueEvent handle(::CreateEventA(nullptr, manualReset, initialState, NameOrNull(text)));
+  const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
+  if (!handle) return nullptr;
+  return std::make_unique<Win32Event>(std::move(handle), existed);
 }
 
 std::unique_ptr<IEvent> Win32KernelObjects::OpenEvent(std::string_view name) {
   const std::string text(name);
-  const HANDLE handle = ::OpenEventA(EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, text.c_str());
-  if (handle == nullptr) return nullptr;
-  return std::make_unique<Win32Event>(handle, true);
+  UniqueEvent handle(::OpenEventA(EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, text.c_str()));
+  if (!handle) return nullptr;
+  return std::make_unique<Win32Event>(std::move(handle), true);
 }
 
 std::unique_ptr<IMutex> Win32KernelObjects::CreateMutex(std::string_view name, bool initialOwner) {
   const std::string text(name);
-  const HANDLE handle = ::CreateMutexA(nullptr, initialOwner, NameOrNull(text));
-  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-  if (handle == nullptr) return nullptr;
-  return std::make_unique<Win32Mutex>(handle, existed);
+  UniqueMutex handle(::CreateMutexA(nullptr, initialOwner, NameOrNull(text)));
+  const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
+  if (!handle) return nullptr;
+  return std::make_unique<Win32Mutex>(std::move(handle), existed);
 }
 
 }  // namespace corvelle::win32

@@ -1,11 +1,10 @@
 #include "platform/win32/win32_modules.h"
 
-#include <windows.h>
-
 #include <string>
+#include <utility>
 
-// The seam names its operation after the call; the A/W macro would rename it.
-#undef LoadLibrary
+#include "platform/win32/handles.h"
+#include "platform/win32/win32_api.h"
 
 namespace corvelle::win32 {
 namespace {
@@ -14,13 +13,10 @@ using Procedure = void (*)();
 
 class Win32LoadedModule final : public ILoadedModule {
  public:
-  explicit Win32LoadedModule(HMODULE module) : module_(module) {}
-  ~Win32LoadedModule() override { FreeLibrary(module_); }
-  Win32LoadedModule(const Win32LoadedModule&) = delete;
-  Win32LoadedModule& operator=(const Win32LoadedModule&) = delete;
+  explicit Win32LoadedModule(UniqueModule module) : module_(std::move(module)) {}
 
   ExportedProcedure GetProcAddress(std::string_view name) override {
-    const FARPROC found = ::GetProcAddress(module_, std::string(name).c_str());
+    const FARPROC found = ::GetProcAddress(module_.get(), std::string(name).c_str());
     if (found == nullptr) return {};
     // The exports this is used for take no arguments, so the calling
     // convention they were built with does not matter.
@@ -29,15 +25,15 @@ class Win32LoadedModule final : public ILoadedModule {
   }
 
  private:
-  HMODULE module_;
+  UniqueModule module_;  // FreeLibrary when the object goes
 };
 
 }  // namespace
 
 std::unique_ptr<ILoadedModule> Win32Modules::LoadLibrary(std::string_view path) {
-  const HMODULE module = ::LoadLibraryA(std::string(path).c_str());
-  if (module == nullptr) return nullptr;
-  return std::make_unique<Win32LoadedModule>(module);
+  UniqueModule module(::LoadLibraryA(std::string(path).c_str()));
+  if (!module) return nullptr;
+  return std::make_unique<Win32LoadedModule>(std::move(module));
 }
 
 }  // namespace corvelle::win32
