@@ -1,0 +1,14 @@
+#pragma once
+// Notify-icon calls through shell32, and detached one-shot worker threads.
+
+#include "platform/shell.h"
+
+namespace corvelle::win32 {
+
+class Win32Shell final : public IShell {
+ public:
+  bool NotifyIcon(std::uint32_t message, const NotifyIconData& data) override;
+  void StartWorker(std::function<void()> work) override;
+};
+
+}  // namespace corvelle::win32

@@ -1,0 +1,136 @@
+#include "platform/win32/win32_system.h"
+
+#include "platform/win32/win32_api.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/win32/handles.h"
+
+namespace corvelle::win32 {
+namespace {
+
+#ifndef _WIN64
+static_assert(sizeof(OSVERSIONINFOA) == 148);
+static_assert(sizeof(PROCESSENTRY32) == 296);
+#endif
+
+// Older systems of the NT family lack the ToolHelp functions, so they are
+// looked up by name the first time the process list is asked for.
+struct ToolHelp {
+  decltype(&::CreateToolhelp32Snapshot) createSnapshot = nullptr;
+  decltype(&::Process32First) first = nullptr;
+  decltype(&::Process32Next) next = nullptr;
+
+  bool Available() const { return createSnapshot && first && next; }
+};
+
+template <typename Fn>
+Fn Resolve(HMODULE module, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+const ToolHelp& GetToolHelp() {
+  static ToolHelp toolHelp;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    HMODULE kernel32 = ::GetModuleHandleA("kernel32.dll");
+    if (kernel32 == nullptr) return;
+    toolHelp.createSnapshot =
+        Resolve<decltype(toolHelp.createSnapshot)>(kernel32, "CreateToolhelp32Snapshot");
+    // The ANSI entry points carry the plain names.
+    toolHelp.first = Resolve<decltype(toolHelp.first)>(kernel32, "Process32First");
+    toolHelp.next = Resolve<decltype(toolHelp.next)>(kernel32, "Process32Next");
+  });
+  return toolHelp;
+}
+
+int Length(std::string_view text) { return static_cast<int>(text.size()); }
+
+}  // namespace
+
+std::optional<std::uint32_t> Win32System::GetVersionPlatformId() {
+  OSVERSIONINFOA info{};
+  info.dwOSVersionInfoSize = sizeof info;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  if (!::GetVersionExA(&info)) return std::nullopt;
+#pragma GCC diagnostic pop
+  return info.dwPlatformId;
+}
+
+std::optional<std::vector<ProcessEntry>> Win32System::GetProcessList() {
+  const ToolHelp& toolHelp = GetToolHelp();
+  if (!toolHelp.Available()) return std::nullopt;
+  UniqueSnapshot snapshot(toolHelp.createSnapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return std::nullopt;
+  std::vector<ProcessEntry> processes;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = toolHelp.first(snapshot.get(), &entry); more;
+       more = toolHelp.next(snapshot.get(), &entry)) {
+    processes.push_back({entry.th32ProcessID,
+                         std::string(entry.szExeFile, strnlen(entry.szExeFile, MAX_PATH))});
+  }
+  return processes;
+}
+
+std::string Win32System::AnsiUpper(std::string_view text) {
+  std::string result(text);
+  if (!result.empty()) ::CharUpperBuffA(result.data(), static_cast<DWORD>(result.size()));
+  return result;
+}
+
+std::string Win32System::AnsiLower(std::string_view text) {
+  std::string result(text);
+  if (!result.empty()) ::CharLowerBuffA(result.data(), static_cast<DWORD>(result.size()));
+  return result;
+}
+
+bool Win32System::AnsiSameText(std::string_view a, std::string_view b) {
+  return ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), Length(a), b.data(),
+                          Length(b)) == CSTR_EQUAL;
+}
+
+std::string Win32System::WideToAnsi(std::u16string_view text) {
+  if (text.empty()) return {};
+  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+  const int wideLength = static_cast<int>(text.size());
+  const int size =
+      ::WideCharToMultiByte(CP_ACP, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return {};
+  std::string result(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, wide, wideLength, result.data(), size, nullptr, nullptr);
+  return result;
+}
+
+char Win32System::DecimalSeparator() {
+  char buffer[8] = {};
+  if (::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, sizeof buffer) <= 1) {
+    return '.';
+  }
+  return buffer[0];
+}
+
+std::string Win32System::GetShortPathName(std::string_view path) {
+  char buffer[260] = {};
+  const DWORD length = ::GetShortPathNameA(std::string(path).c_str(), buffer, sizeof buffer);
+  // A result that does not fit leaves the buffer unfilled and answers the
+  // size it would need.
+  if (length == 0 || length >= sizeof buffer) return {};
+  return std::string(buffer);
+}
+
+std::string Win32System::ExecutablePath() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length =
+        ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace corvelle::win32

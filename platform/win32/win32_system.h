@@ -1,0 +1,21 @@
+#pragma once
+// System facts and locale rules through kernel32 and user32.
+
+#include "platform/system.h"
+
+namespace corvelle::win32 {
+
+class Win32System final : public ISystem {
+ public:
+  std::optional<std::uint32_t> GetVersionPlatformId() override;
+  std::optional<std::vector<ProcessEntry>> GetProcessList() override;
+  std::string AnsiUpper(std::string_view text) override;
+  std::string AnsiLower(std::string_view text) override;
+  bool AnsiSameText(std::string_view a, std::string_view b) override;
+  std::string WideToAnsi(std::u16string_view text) override;
+  char DecimalSeparator() override;
+  std::string GetShortPathName(std::string_view path) override;
+  std::string ExecutablePath() override;
+};
+
+}  // namespace corvelle::win32

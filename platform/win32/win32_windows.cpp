@@ -1,0 +1,154 @@
+#include "platform/win32/win32_windows.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/win32/handle_cast.h"
+#include "platform/win32/window_base.h"
+
+static_assert(sizeof(corvelle::CopyDataBlock) == sizeof(COPYDATASTRUCT));
+static_assert(offsetof(corvelle::CopyDataBlock, dwData) == offsetof(COPYDATASTRUCT, dwData));
+static_assert(offsetof(corvelle::CopyDataBlock, cbData) == offsetof(COPYDATASTRUCT, cbData));
+static_assert(offsetof(corvelle::CopyDataBlock, lpData) == offsetof(COPYDATASTRUCT, lpData));
+
+namespace corvelle::win32 {
+namespace {
+
+// Not HWND_MESSAGE: a message-only window never sees broadcasts such as
+// "TaskbarCreated".
+class Win32MessageWindow final : public WindowBase, public IMessageWindow {
+ public:
+  explicit Win32MessageWindow(MessageHandler handler) : handler_(std::move(handler)) {
+    Create({.className = "CorvelleMessageWindow", .exStyle = WS_EX_TOOLWINDOW});
+    created_ = true;
+  }
+  ~Win32MessageWindow() override { Destroy(); }
+
+  WindowHandle Handle() const override { return FromHwnd(hwnd()); }
+
+ private:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    // The creation messages arrive before the handler's owner holds this
+    // window, so they get the default processing.
+    if (!created_ || !handler_) return Default(message, wParam, lParam);
+    return handler_(message, wParam, lParam);
+  }
+
+  MessageHandler handler_;
+  bool created_ = false;
+};
+
+}  // namespace
+
+Win32Windows::Win32Windows() {
+  // FindWindowA of the taskbar can answer NULL in a freshly started session
+  // until the desktop window has been asked for once.
+  ::GetDesktopWindow();
+  if (HMODULE user32 = ::GetModuleHandleA("User32.dll")) {
+    setLayered_ = reinterpret_cast<SetLayeredFn>(
+        reinterpret_cast<void*>(::GetProcAddress(user32, "SetLayeredWindowAttributes")));
+  }
+}
+
+std::unique_ptr<IMessageWindow> Win32Windows::CreateMessageWindow(MessageHandler handler) {
+  return std::make_unique<Win32MessageWindow>(std::move(handler));
+}
+
+LResult Win32Windows::DefWindowProc(WindowHandle window, std::uint32_t message, WParam wParam,
+                                    LParam lParam) {
+  return ::DefWindowProcA(ToHwnd(window), message, wParam, lParam);
+}
+
+bool Win32Windows::PostMessage(WindowHandle window, std::uint32_t message, WParam wParam,
+                               LParam lParam) {
+  return ::PostMessageA(ToHwnd(window), message, wParam, lParam) != FALSE;
+}
+
+LResult Win32Windows::SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
+                                  LParam lParam) {
+  return ::SendMessageA(ToHwnd(window), message, wParam, lParam);
+}
+
+std::uint32_t Win32Windows::RegisterWindowMessage(std::string_view name) {
+  return ::RegisterWindowMessageA(std::string(name).c_str());
+}
+
+bool Win32Windows::IsWindow(WindowHandle window) {
+  return window != 0 && ::IsWindow(ToHwnd(window)) != FALSE;
+}
+
+std::uint32_t Win32Windows::GetWindowThreadProcessId(WindowHandle window) {
+  DWORD processId = 0;
+  if (::GetWindowThreadProcessId(ToHwnd(window), &processId) == 0) return 0;
+  return processId;
+}
+
+WindowHandle Win32Windows::GetWindow(WindowHandle window, std::uint32_t command) {
+  return FromHwnd(::GetWindow(ToHwnd(window), command));
+}
+
+std::string Win32Windows::GetClassName(WindowHandle window, std::size_t bufferChars) {
+  if (bufferChars == 0) return {};
+  std::vector<char> buffer(bufferChars, '\0');
+  const int length = ::GetClassNameA(ToHwnd(window), buffer.data(), static_cast<int>(bufferChars));
+  return std::string(buffer.data(), length > 0 ? static_cast<std::size_t>(length) : 0);
+}
+
+std::string Win32Windows::GetWindowText(WindowHandle window) {
+  const HWND hwnd = ToHwnd(window);
+  const int length = ::GetWindowTextLengthA(hwnd);
+  if (length <= 0) return {};
+  std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
+  // The title may have shrunk since its length was asked: the buffer's own
+  // terminator decides.
+  ::GetWindowTextA(hwnd, buffer.data(), length + 1);
+  return std::string(buffer.data());
+}
+
+std::uint32_t Win32Windows::GetClassLong(WindowHandle window, std::int32_t index) {
+  return static_cast<std::uint32_t>(::GetClassLongPtrA(ToHwnd(window), index));
+}
+
+std::int32_t Win32Windows::GetWindowLong(WindowHandle window, std::int32_t index) {
+  return ::GetWindowLongA(ToHwnd(window), index);
+}
+
+std::int32_t Win32Windows::SetWindowLong(WindowHandle window, std::int32_t index,
+                                         std::int32_t value) {
+  return ::SetWindowLongA(ToHwnd(window), index, value);
+}
+
+bool Win32Windows::RedrawWindow(WindowHandle window, std::uint32_t flags) {
+  return ::RedrawWindow(ToHwnd(window), nullptr, nullptr, flags) != FALSE;
+}
+
+WindowHandle Win32Windows::GetForegroundWindow() { return FromHwnd(::GetForegroundWindow()); }
+
+bool Win32Windows::ShowWindow(WindowHandle window, int command) {
+  return ::ShowWindow(ToHwnd(window), command) != FALSE;
+}
+
+WindowHandle Win32Windows::FindWindow(std::string_view className, std::string_view title) {
+  const std::string classText(className);
+  const std::string titleText(title);
+  return FromHwnd(::FindWindowA(className.empty() ? nullptr : classText.c_str(),
+                                title.empty() ? nullptr : titleText.c_str()));
+}
+
+bool Win32Windows::SetLayeredWindowAttributes(WindowHandle window, ColorRef colorKey,
+                                              std::uint8_t alpha, std::uint32_t flags) {
+  if (setLayered_ == nullptr) return false;
+  return setLayered_(ToHwnd(window), colorKey, alpha, flags) != FALSE;
+}
+
+IconHandle Win32Windows::CopyIcon(IconHandle icon) {
+  if (icon == 0) return 0;
+  return FromHicon(::CopyIcon(ToHicon(icon)));
+}
+
+void Win32Windows::DestroyIcon(IconHandle icon) {
+  if (icon != 0) ::DestroyIcon(ToHicon(icon));
+}
+
+}  // namespace corvelle::win32

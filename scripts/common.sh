@@ -1,0 +1,155 @@
+# Shared by scripts/test and scripts/run (sourced, not run): installing what
+# is missing, building, and a private Wine session (prefix, display,
+# wineserver) that is always taken down again.
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+WINE_DIR="$ROOT/build/wine"
+TEMPLATE="$WINE_DIR/template"
+
+log() { printf '==> %s\n' "$*" >&2; }
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+# Installs the listed Debian packages that are missing; a machine that has
+# them all is left alone (no apt-get update, nothing installed).
+ensure_packages() {
+  local missing=() package
+  for package in "$@"; do
+    installed "$package" || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  log "installing: ${missing[*]}"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    as_root dpkg --add-architecture i386
+  fi
+  as_root apt-get update
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
+
+BASE_PACKAGES=(cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev
+  libbenchmark-dev mingw-w64 wine wine32:i386 wine64 xvfb xdotool)
+
+# configure + build one preset; -j2: the machine is shared.
+build_preset() {
+  log "building $1"
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j2
+}
+
+wine_env() {
+  export WINEARCH=win32 WINEDEBUG=-all
+  # No prompts to install Mono or Gecko when a prefix is made.
+  export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
+}
+
+XVFB_PID=
+WINESERVER_PID=
+KEEPER_PID=
+SESSION_PREFIX=
+
+# Xvfb on the first free display; sets DISPLAY.
+start_xvfb() {
+  local fifo
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$fifo" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  local display
+  if ! read -r -t 20 display <"$fifo"; then
+    rm -f "$fifo"
+    log "Xvfb did not start"
+    return 1
+  fi
+  rm -f "$fifo"
+  export DISPLAY=":$display"
+  log "Xvfb on $DISPLAY (pid $XVFB_PID)"
+}
+
+# Boots the template prefix once: 32-bit, and a virtual desktop, so that
+# windows are not X11 windows of their own (on a bare X server, without a
+# window manager, each visible window would cost seconds when it goes away).
+ensure_template() {
+  [ -f "$TEMPLATE/.corvelle-ready" ] && return 0
+  log "creating the Wine prefix template (once)"
+  rm -rf "$TEMPLATE"
+  mkdir -p "$WINE_DIR"
+  WINEPREFIX="$TEMPLATE" wineboot -i >/dev/null 2>&1
+  WINEPREFIX="$TEMPLATE" wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
+    >/dev/null 2>&1
+  WINEPREFIX="$TEMPLATE" wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default \
+    /d 1024x768 /f >/dev/null 2>&1
+  WINEPREFIX="$TEMPLATE" wineserver -w
+  touch "$TEMPLATE/.corvelle-ready"
+}
+
+# A fresh prefix for this session, copied from the template with hard links;
+# the registry files are real copies because wineserver rewrites them in place.
+start_wine() {
+  wine_env
+  ensure_template
+  SESSION_PREFIX="$WINE_DIR/session-$$"
+  rm -rf "$SESSION_PREFIX"
+  cp -al "$TEMPLATE" "$SESSION_PREFIX"
+  local file
+  for file in system.reg user.reg userdef.reg; do
+    cp --remove-destination "$TEMPLATE/$file" "$SESSION_PREFIX/$file"
+  done
+  export WINEPREFIX="$SESSION_PREFIX"
+  # Persistent, so that each program starts in a fraction of a second.
+  wineserver -f -p >/dev/null 2>&1 &
+  WINESERVER_PID=$!
+  log "wineserver pid $WINESERVER_PID, prefix $WINEPREFIX"
+}
+
+# Starts Wine's helper processes and the desktop with a small program that
+# stays until the session ends. Otherwise the first test program would start
+# them, they would inherit its output pipe and ctest would wait for them; and
+# the desktop (with its tray) would end and restart between test programs.
+start_keeper() {
+  local client=$1 i
+  wine "$client" /log 'C:\keeper.log' "window keeper" "echo started" wait \
+    </dev/null >/dev/null 2>&1 &
+  KEEPER_PID=$!
+  for i in $(seq 200); do
+    grep -q '^echo started' "$SESSION_PREFIX/drive_c/keeper.log" 2>/dev/null && return 0
+    kill -0 "$KEEPER_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  log "the keeper program did not start"
+  return 1
+}
+
+# Stops what this session started, by PID: safe to call more than once.
+stop_session() {
+  if [ -n "$WINESERVER_PID" ]; then
+    # Ends every program of this prefix, the keeper included.
+    WINEPREFIX="$SESSION_PREFIX" wineserver -k >/dev/null 2>&1 || true
+    local i
+    for i in $(seq 50); do
+      kill -0 "$WINESERVER_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$WINESERVER_PID" 2>/dev/null || true
+    wait "$WINESERVER_PID" 2>/dev/null || true
+    WINESERVER_PID=
+  fi
+  if [ -n "$KEEPER_PID" ]; then
+    kill "$KEEPER_PID" 2>/dev/null || true
+    wait "$KEEPER_PID" 2>/dev/null || true
+    KEEPER_PID=
+  fi
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
+  fi
+  if [ -n "$SESSION_PREFIX" ]; then
+    rm -rf "$SESSION_PREFIX"
+    SESSION_PREFIX=
+  fi
+}

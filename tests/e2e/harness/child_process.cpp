@@ -1,0 +1,77 @@
+#include "tests/e2e/harness/child_process.h"
+
+#include <stdexcept>
+
+#include "tests/e2e/harness/paths.h"
+
+namespace corvelle::e2e {
+namespace {
+
+// The C runtime's rules: backslashes are literal unless they precede a quote.
+std::string Quote(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
+  std::string result = "\"";
+  std::size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') backslashes = backslashes * 2 + 1;
+    result.append(backslashes, '\\');
+    backslashes = 0;
+    result += c;
+  }
+  result.append(backslashes * 2, '\\');
+  return result + "\"";
+}
+
+}  // namespace
+
+std::string ChildProcess::CommandLine(const std::string& exePath,
+                                      const std::vector<std::string>& arguments) {
+  std::string line = Quote(exePath);
+  for (const std::string& argument : arguments) line += " " + Quote(argument);
+  return line;
+}
+
+ChildProcess::ChildProcess(const std::string& exePath, const std::vector<std::string>& arguments) {
+  std::wstring commandLine = Widen(CommandLine(exePath, arguments));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessW(Widen(exePath).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, nullptr, &startup, &info)) {
+    throw std::runtime_error("cannot start " + exePath + ": error " +
+                             std::to_string(::GetLastError()));
+  }
+  ::CloseHandle(info.hThread);
+  process_.reset(info.hProcess);
+  pid_ = info.dwProcessId;
+}
+
+ChildProcess::~ChildProcess() {
+  if (process_ && Running()) Kill();
+}
+
+bool ChildProcess::Running() const {
+  return process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
+}
+
+std::optional<std::uint32_t> ChildProcess::Wait(std::chrono::milliseconds timeout) {
+  if (!process_) return std::nullopt;
+  if (::WaitForSingleObject(process_.get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+    return std::nullopt;
+  }
+  DWORD code = 0;
+  ::GetExitCodeProcess(process_.get(), &code);
+  return code;
+}
+
+void ChildProcess::Kill() {
+  if (!process_) return;
+  ::TerminateProcess(process_.get(), 1);
+  ::WaitForSingleObject(process_.get(), 5000);
+}
+
+}  // namespace corvelle::e2e

@@ -1,0 +1,8 @@
+#pragma once
+// Everything a Wine test needs: include this in a tests/e2e/*_e2e.cpp.
+
+#include "tests/e2e/harness/child_process.h"  // IWYU pragma: export
+#include "tests/e2e/harness/paths.h"          // IWYU pragma: export
+#include "tests/e2e/harness/tray_client.h"    // IWYU pragma: export
+#include "tests/e2e/harness/tray_spy.h"       // IWYU pragma: export
+#include "tests/e2e/harness/wait.h"           // IWYU pragma: export

@@ -1,0 +1,50 @@
+#include "tests/e2e/harness/paths.h"
+
+#include <atomic>
+#include <vector>
+
+#include "platform/win32/win32_api.h"
+
+namespace corvelle::e2e {
+
+std::wstring Widen(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0);
+  std::wstring result(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                        size);
+  return result;
+}
+
+std::string Narrow(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                        size, nullptr, nullptr);
+  return result;
+}
+
+std::string ToolPath(std::string_view name) {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  DWORD length = 0;
+  while ((length = ::GetModuleFileNameW(nullptr, buffer.data(),
+                                        static_cast<DWORD>(buffer.size()))) == buffer.size()) {
+    buffer.resize(buffer.size() * 2);
+  }
+  std::wstring path(buffer.data(), length);
+  path.erase(path.find_last_of(L"\\/") + 1);
+  return Narrow(path) + std::string(name);
+}
+
+std::string TempFilePath(std::string_view stem, std::string_view extension) {
+  static std::atomic<unsigned> counter{0};
+  wchar_t folder[MAX_PATH + 1] = {};
+  ::GetTempPathW(MAX_PATH + 1, folder);
+  return Narrow(folder) + std::string(stem) + "-" + std::to_string(::GetCurrentProcessId()) +
+         "-" + std::to_string(++counter) + std::string(extension);
+}
+
+}  // namespace corvelle::e2e

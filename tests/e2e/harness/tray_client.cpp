@@ -1,0 +1,104 @@
+#include "tests/e2e/harness/tray_client.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/win32/handle_cast.h"
+#include "platform/win32/win32_api.h"
+#include "tests/e2e/harness/paths.h"
+
+namespace corvelle::e2e {
+namespace {
+
+constexpr ULONG_PTR kCommandMagic = 0x54434D44;  // 'TCMD', as the client expects
+
+std::string ReadShared(const std::string& path) {
+  win32::UniqueHandle<win32::handle_traits::KernelFile> file(::CreateFileW(
+      Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return {};
+  std::string text;
+  char buffer[4096];
+  DWORD read = 0;
+  while (::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
+    text.append(buffer, read);
+  }
+  return text;
+}
+
+}  // namespace
+
+TrayClient::TrayClient(const std::vector<std::string>& commands)
+    : logPath_(TempFilePath("trayclient", ".log")) {
+  std::vector<std::string> arguments{"/log", logPath_};
+  arguments.insert(arguments.end(), commands.begin(), commands.end());
+  arguments.push_back("echo started");
+  arguments.push_back("wait");
+  process_.emplace(ToolPath("trayclient.exe"), arguments);
+  if (!WaitForLine("echo started")) {
+    std::string log;
+    for (const std::string& line : Lines()) log += "\n  " + line;
+    throw std::runtime_error("trayclient did not start; its log:" + log);
+  }
+}
+
+TrayClient::~TrayClient() {
+  if (process_ && process_->Running()) Quit(std::chrono::seconds(2));
+  process_.reset();  // kills it by handle if it is still there
+  ::DeleteFileW(Widen(logPath_).c_str());
+}
+
+bool TrayClient::Run(const std::string& command) {
+  const HWND main = win32::ToHwnd(Window("main"));
+  COPYDATASTRUCT block{kCommandMagic, static_cast<DWORD>(command.size()),
+                       const_cast<char*>(command.data())};
+  DWORD_PTR answer = 0;
+  if (!::SendMessageTimeoutA(main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&block),
+                             SMTO_NORMAL, 10000, &answer)) {
+    return false;
+  }
+  return answer == 1;
+}
+
+std::vector<std::string> TrayClient::Lines() const {
+  const std::string text = ReadShared(logPath_);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;  // a line still being written has no end yet and waits
+}
+
+std::optional<std::string> TrayClient::WaitForLine(std::string_view prefix,
+                                                   std::chrono::milliseconds timeout) const {
+  std::optional<std::string> found;
+  WaitUntil(
+      [&] {
+        for (std::string& line : Lines()) {
+          if (line.starts_with(prefix)) {
+            found = std::move(line);
+            return true;
+          }
+        }
+        return !process_->Running();
+      },
+      timeout);
+  return found;
+}
+
+WindowHandle TrayClient::Window(std::string_view name) const {
+  const std::string prefix = "window " + std::string(name) + " hwnd=";
+  const std::optional<std::string> line = WaitForLine(prefix);
+  if (!line) throw std::runtime_error("trayclient made no window " + std::string(name));
+  return static_cast<WindowHandle>(std::strtoul(line->c_str() + prefix.size(), nullptr, 16));
+}
+
+std::optional<std::uint32_t> TrayClient::Quit(std::chrono::milliseconds timeout) {
+  if (process_->Running()) {
+    ::PostMessageA(win32::ToHwnd(Window("main")), WM_CLOSE, 0, 0);
+  }
+  return process_->Wait(timeout);
+}
+
+}  // namespace corvelle::e2e
