@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/ini_file.h"
 #include "tests/unit/fakes/fake_platform.h"
 #include "ui/forms.h"
 #include "ui/page_control.h"
@@ -249,6 +253,38 @@ TEST(SetComponentProperty, ErrorsOfASetterReachTheCaller) {
   TComponent root;
   root.Create<Strict>("strict");
   EXPECT_THROW(SetComponentProperty(root, "strict.Text", "x"), std::length_error);
+}
+
+// The language files shipped as templates: every one names its language and
+// carries every text of the English one, none left empty.
+TEST(ShippedLanguageFiles, AreCompleteTranslationsOfTheEnglishOne) {
+  const std::filesystem::path folder =
+      std::filesystem::path(__FILE__).parent_path() / "../../resources/lang";
+  auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return IniFile(std::string(std::istreambuf_iterator<char>(in), {}));
+  };
+  const IniFile english = read(folder / "english.lng");
+  ASSERT_EQ(english.ReadString("Header", "Language", ""), "English");
+  EXPECT_EQ(english.ReadString("TfrmMain", "aExit.Caption", ""), "E&xit");
+  EXPECT_EQ(english.ReadString("Other", "NoTitle", ""), "<no title>");
+
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".lng") continue;
+    ++files;
+    const IniFile translation = read(entry.path());
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(translation.ReadString("Header", "Language", "").empty()) << name;
+    EXPECT_EQ(translation.ReadSections(), english.ReadSections()) << name;
+    for (const std::string& section : english.ReadSections()) {
+      EXPECT_EQ(translation.ReadSection(section), english.ReadSection(section)) << name;
+      for (const std::string& key : english.ReadSection(section)) {
+        EXPECT_FALSE(translation.ReadString(section, key, "").empty()) << name << " " << key;
+      }
+    }
+  }
+  EXPECT_GE(files, 2);
 }
 
 }  // namespace
