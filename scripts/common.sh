@@ -87,18 +87,23 @@ ensure_template() {
   touch "$TEMPLATE/.corvelle-ready"
 }
 
-# A fresh prefix for this session, copied from the template with hard links;
-# the registry files are real copies because wineserver rewrites them in place.
+# A prefix copied from the template in a fraction of a second: hard links,
+# except for the registry files, which wineserver rewrites in place.
+copy_prefix() {
+  local target=$1 file
+  ensure_template
+  rm -rf "$target"
+  cp -al "$TEMPLATE" "$target"
+  for file in system.reg user.reg userdef.reg; do
+    cp --remove-destination "$TEMPLATE/$file" "$target/$file"
+  done
+}
+
+# A fresh prefix for this session only.
 start_wine() {
   wine_env
-  ensure_template
   SESSION_PREFIX="$WINE_DIR/session-$$"
-  rm -rf "$SESSION_PREFIX"
-  cp -al "$TEMPLATE" "$SESSION_PREFIX"
-  local file
-  for file in system.reg user.reg userdef.reg; do
-    cp --remove-destination "$TEMPLATE/$file" "$SESSION_PREFIX/$file"
-  done
+  copy_prefix "$SESSION_PREFIX"
   export WINEPREFIX="$SESSION_PREFIX"
   # Persistent, so that each program starts in a fraction of a second.
   wineserver -f -p >/dev/null 2>&1 &

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/platform.h"
@@ -12,6 +14,7 @@
 namespace corvelle {
 
 class TQvOwnedTrayIcon;
+class TRegIniFile;
 class TQvRegIniFile;
 
 inline constexpr std::uint8_t IconStateHidden = 0;
@@ -19,11 +22,12 @@ inline constexpr std::uint8_t IconStateAutoHide = 1;
 inline constexpr std::uint8_t IconStateShown = 2;
 
 struct TQvIconParam {
+  // The entry's key in its list: it is not changed while the entry is listed.
   std::string ExeName;
-  std::uint8_t IconState = IconStateShown;
+  std::uint8_t IconState = IconStateShown;  // above 2 acts as shown
   std::int32_t Order = 0;
   std::string ClassName;
-  double LastAccessTime = 0;
+  double LastAccessTime = 0;  // day number
 };
 
 class TIconParams {
@@ -37,26 +41,48 @@ class TIconParams {
   // Throws std::out_of_range outside 0..Count-1.
   TQvIconParam& Items(int index);
 
+  // The first entry, from position 0, whose ExeName is `name` without regard
+  // to case by the rules of the user's locale; index -1 when there is none.
   virtual bool FindByExeName(std::string_view name, int& index);
   virtual bool FindByIcon(TQvOwnedTrayIcon* icon, int& index);
 
   // Takes the entry unless its executable is known already (then the offered
   // entry is handed back to the caller through `entry` staying non-null).
+  // A taken entry's LastAccessTime becomes today. Does not sort. Answers the
+  // index of the entry for that executable (-1 for a null entry).
   int Add(std::unique_ptr<TQvIconParam>& entry);
+  // The index of the executable's entry; a new one (shown, used today) is
+  // placed last in the order, or first with `addToBegin`.
   int FindOrAdd(std::string_view exeName, std::string_view className, bool addToBegin);
   int FindOrAddForIcon(TQvOwnedTrayIcon* icon, bool addToBegin);
+  // Ascending Order; entries with equal Order keep their relative places.
   void SortByOrder();
+  // Each entry's Order becomes its position.
   void Renumber();
-  void Clear() { items_.clear(); }
+  void Clear();
   // Moves the entry at `from` to `to`; the entries between shift by one.
+  // Throws std::out_of_range for a position outside the list.
   void Move(int from, int to);
 
-  void LoadFromRegistry(TQvRegIniFile* registry, std::string_view keyPath);
+  // Adds the entries stored under `keyPath` (see the .cpp for the layout);
+  // leaves the list as it is when the key is missing, skips what cannot be
+  // read, and sorts. Leaves the registry object with no key open.
+  void LoadFromRegistry(TRegIniFile* registry, std::string_view keyPath);
+  // Renumbers, erases `keyPath` and writes every entry again. Throws
+  // ERegistryException at the first refused write, after the entries before it
+  // were written. Leaves the registry object with no key open.
   void SaveToRegistry(TQvRegIniFile* registry, std::string_view keyPath);
 
  private:
+  int PositionOf(const TQvIconParam* entry) const;
+  void IndexEntry(TQvIconParam* entry);
+  void RebuildIndex();
+
   Platform& platform_;
   std::vector<std::unique_ptr<TQvIconParam>> items_;
+  // Entries by the upper-case form of their ExeName: lookups stay fast with
+  // thousands of executables, where comparing each name in the locale is not.
+  std::unordered_multimap<std::string, TQvIconParam*> index_;
 };
 
 }  // namespace corvelle

@@ -111,7 +111,11 @@ bool TQvtrayIcon::IssueNotify(std::uint32_t message, std::uint32_t workerDelayMs
     TShellNotifyIconTread::Create(platform_, message, IconData, workerDelayMs);
     return false;
   }
-  return platform_.shell.NotifyIcon(message, IconData);
+  // A direct call can be reported back through the hook while it is being
+  // made, and a handler of that report may destroy this icon: the shell
+  // reads a copy that outlives it.
+  const NotifyIconData data = IconData;
+  return platform_.shell.NotifyIcon(message, data);
 }
 
 void TQvtrayIcon::FillIconData() {

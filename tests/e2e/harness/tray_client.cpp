@@ -12,40 +12,22 @@ namespace {
 
 constexpr ULONG_PTR kCommandMagic = 0x54434D44;  // 'TCMD', as the client expects
 
-std::string ReadShared(const std::string& path) {
-  win32::UniqueHandle<win32::handle_traits::KernelFile> file(::CreateFileW(
-      Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return {};
-  std::string text;
-  char buffer[4096];
-  DWORD read = 0;
-  while (::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
-    text.append(buffer, read);
-  }
-  return text;
-}
-
 }  // namespace
 
-TrayClient::TrayClient(const std::vector<std::string>& commands)
-    : logPath_(TempFilePath("trayclient", ".log")) {
-  std::vector<std::string> arguments{"/log", logPath_};
+TrayClient::TrayClient(const std::vector<std::string>& commands) {
+  std::vector<std::string> arguments{"/log", log_.Path()};
   arguments.insert(arguments.end(), commands.begin(), commands.end());
   arguments.push_back("echo started");
   arguments.push_back("wait");
   process_.emplace(ToolPath("trayclient.exe"), arguments);
   if (!WaitForLine("echo started")) {
-    std::string log;
-    for (const std::string& line : Lines()) log += "\n  " + line;
-    throw std::runtime_error("trayclient did not start; its log:" + log);
+    throw std::runtime_error("trayclient did not start; its log:" + log_.Dump());
   }
 }
 
 TrayClient::~TrayClient() {
   if (process_ && process_->Running()) Quit(std::chrono::seconds(2));
   process_.reset();  // kills it by handle if it is still there
-  ::DeleteFileW(Widen(logPath_).c_str());
 }
 
 bool TrayClient::Run(const std::string& command) {
@@ -60,31 +42,11 @@ bool TrayClient::Run(const std::string& command) {
   return answer == 1;
 }
 
-std::vector<std::string> TrayClient::Lines() const {
-  const std::string text = ReadShared(logPath_);
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;  // a line still being written has no end yet and waits
-}
+std::vector<std::string> TrayClient::Lines() const { return log_.Lines(); }
 
 std::optional<std::string> TrayClient::WaitForLine(std::string_view prefix,
                                                    std::chrono::milliseconds timeout) const {
-  std::optional<std::string> found;
-  WaitUntil(
-      [&] {
-        for (std::string& line : Lines()) {
-          if (line.starts_with(prefix)) {
-            found = std::move(line);
-            return true;
-          }
-        }
-        return !process_->Running();
-      },
-      timeout);
-  return found;
+  return log_.WaitForLine(prefix, timeout, [this] { return process_->Running(); });
 }
 
 WindowHandle TrayClient::Window(std::string_view name) const {

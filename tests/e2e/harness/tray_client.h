@@ -11,6 +11,7 @@
 
 #include "platform/types.h"
 #include "tests/e2e/harness/child_process.h"
+#include "tests/e2e/harness/log_file.h"
 #include "tests/e2e/harness/wait.h"
 
 namespace corvelle::e2e {
@@ -41,10 +42,10 @@ class TrayClient {
   std::optional<std::uint32_t> Quit(std::chrono::milliseconds timeout = kDefaultTimeout);
 
   std::uint32_t Pid() const { return process_->Pid(); }
-  const std::string& LogPath() const { return logPath_; }
+  const LogFile& Log() const { return log_; }
 
  private:
-  std::string logPath_;
+  LogFile log_{"trayclient"};
   std::optional<ChildProcess> process_;
 };
 

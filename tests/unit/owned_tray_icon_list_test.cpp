@@ -1,0 +1,568 @@
+#include "tray/owned_tray_icon_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/unit/fakes/fake_platform.h"
+
+namespace corvelle {
+namespace {
+
+constexpr std::uint32_t kCallback = 0x8001;
+constexpr std::uint32_t kOwnIconID = 6454667;
+
+TrayNotifyRecord Record(std::uint32_t message, WindowHandle wnd, std::int32_t id,
+                        IconHandle icon = 0x5000, std::u16string_view tip = u"tip") {
+  TrayNotifyRecord record;
+  record.NotifyMessage = message;
+  record.cbSize = 88;
+  record.hWnd = wnd;
+  record.uID = id;
+  record.uFlags = nim::NIF_MESSAGE | nim::NIF_ICON | nim::NIF_TIP;
+  record.uCallbackMessage = kCallback;
+  record.hIcon = icon;
+  tip.copy(record.szTip, 64);
+  return record;
+}
+
+// One raised event, as the main window would see it.
+struct Event {
+  std::string kind;  // "added", "deleted", "changed" or "after-delete"
+  int index;
+  const TQvOwnedTrayIcon* icon;  // the icon at index when raised; null after a delete
+  bool operator==(const Event&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Event& event) {
+  return out << event.kind << "@" << event.index;
+}
+
+class OwnedTrayIconListTest : public ::testing::Test {
+ protected:
+  fake::FakePlatform fake;
+  std::unique_ptr<TQvOwnedTrayIconListEx> owned = std::make_unique<TQvOwnedTrayIconListEx>(fake);
+  TQvOwnedTrayIconListEx& list = *owned;
+  std::vector<Event> events;
+
+  WindowHandle volume = fake.AddProgramWindow("C:\\Windows\\VOLUME.EXE", "VolumeWnd");
+  WindowHandle mail = fake.AddProgramWindow("C:\\Mail\\MAIL.EXE", "MailWnd");
+  WindowHandle self = fake.AddProgramWindow("C:\\Corvelle\\corvelle.exe", "TfrmMain");
+
+  void SetUp() override {
+    list.ExcludeIcon.ExeName = "C:\\Program Files\\Corvelle\\CORVELLE.EXE";
+    list.ExcludeIcon.IconID = kOwnIconID;
+    list.OwnedTrayIconChanged = [this](TQvOwnedTrayIconList& sender, int index,
+                                       TQvOwnedTrayIconOper oper) {
+      EXPECT_EQ(&sender, &list);
+      EXPECT_GE(index, 0);
+      ASSERT_LT(index, sender.Count());
+      static const char* kinds[] = {"added", "deleted", "changed"};
+      events.push_back({kinds[static_cast<int>(oper)], index, &sender.Items(index)});
+    };
+    list.OwnedTrayIconAfterDelete = [this](TQvOwnedTrayIconList& sender, int index) {
+      EXPECT_GE(index, 0);
+      EXPECT_LE(index, sender.Count());
+      events.push_back({"after-delete", index, nullptr});
+    };
+  }
+
+  // Sends the record as the hook library does: WM_COPYDATA to the list's window.
+  LResult Send(const TrayNotifyRecord& record, std::size_t size = sizeof(TrayNotifyRecord)) {
+    return SendTo(list.Handle(), record, size);
+  }
+  LResult SendTo(WindowHandle window, const TrayNotifyRecord& record,
+                 std::size_t size = sizeof(TrayNotifyRecord)) {
+    CopyDataBlock block{0, static_cast<std::uint32_t>(size), &record};
+    return fake.windows.SendMessage(window, msg::WM_COPYDATA, 0, reinterpret_cast<LParam>(&block));
+  }
+  LResult Add(WindowHandle wnd, std::int32_t id) { return Send(Record(nim::NIM_ADD, wnd, id)); }
+
+  // Reports the program's own calls back, as the hook does for every process:
+  // a call answered 1 never reaches the notification area.
+  void HookOn() {
+    fake.shell.interceptor = [this, window = list.Handle()](std::uint32_t message,
+                                                             const NotifyIconData& data) {
+      TrayNotifyRecord record = Record(message, data.hWnd, static_cast<std::int32_t>(data.uID),
+                                       data.hIcon, u"");
+      record.uFlags = data.uFlags;
+      return SendTo(window, record) == 1;
+    };
+  }
+
+  void Remember(const std::string& exe, std::uint8_t state) {
+    const int index = list.AutoHideList().FindOrAdd(exe, "", false);
+    list.AutoHideList().Items(index).IconState = state;
+  }
+  std::vector<std::uint32_t> Issued() {
+    fake.shell.RunWorkers();
+    std::vector<std::uint32_t> result;
+    for (const auto& call : fake.shell.calls) result.push_back(call.message);
+    return result;
+  }
+};
+
+using Calls = std::vector<std::uint32_t>;
+using Events = std::vector<Event>;
+
+TEST_F(OwnedTrayIconListTest, StartsWithItsDefaults) {
+  TQvOwnedTrayIconList plain(fake);
+  EXPECT_EQ(plain.Count(), 0);
+  EXPECT_EQ(plain.AutoHideList().Count(), 0);
+  EXPECT_EQ(plain.InactiveInterval(), 0);
+  EXPECT_EQ(plain.RemoveDeadInterval(), 5000u);
+  EXPECT_FALSE(plain.AutoSort || plain.AddNewIconToBegin || plain.ShowExeName ||
+               plain.HideLongTimeNotUsed || plain.IfNoTitleThenExeName);
+  EXPECT_EQ(plain.NoTitleStr, "");
+  EXPECT_EQ(plain.RecentlyUsedInterval, 4.0);
+  EXPECT_EQ(plain.ExcludeIcon.ExeName, "");
+  EXPECT_EQ(plain.ExcludeIcon.IconID, 0u);
+  EXPECT_FALSE(plain.OwnedTrayIconChanged);
+  EXPECT_FALSE(plain.OwnedTrayIconAfterDelete);
+  EXPECT_THROW(plain.Items(0), std::out_of_range);
+  EXPECT_EQ(plain.IndexOf(nullptr), -1);
+}
+
+TEST_F(OwnedTrayIconListTest, AddCapturesAnIconOfANeverSeenExecutable) {
+  EXPECT_EQ(Add(volume, 1), 0);
+  ASSERT_EQ(list.Count(), 1);
+  TQvOwnedTrayIcon& icon = list.Items(0);
+  EXPECT_EQ(icon.Wnd, volume);
+  EXPECT_EQ(icon.Tip, "tip");
+  EXPECT_TRUE(icon.UseThread);
+  EXPECT_FALSE(icon.IsHidden());
+  ASSERT_EQ(list.AutoHideList().Count(), 1);
+  const TQvIconParam& entry = list.AutoHideList().Items(0);
+  EXPECT_EQ(entry.ExeName, "C:\\WINDOWS\\VOLUME.EXE");
+  EXPECT_EQ(entry.ClassName, "VolumeWnd");
+  EXPECT_EQ(entry.IconState, IconStateShown);
+  EXPECT_EQ(icon.LastAccessTime, entry.LastAccessTime);
+  EXPECT_EQ(events, (Events{{"added", 0, &icon}}));
+}
+
+TEST_F(OwnedTrayIconListTest, AddAppliesTheRememberedState) {
+  struct Case {
+    std::uint8_t state;
+    LResult answer;
+    bool autoHide;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {IconStateHidden, 1, false, true},
+      {IconStateAutoHide, 1, true, true},
+      {IconStateShown, 0, false, false},
+      {7, 0, false, false},  // above 2 acts as shown
+  };
+  list.SetInactiveInterval(1000);
+  for (const Case& c : cases) {
+    Remember("C:\\MAIL\\MAIL.EXE", c.state);
+    list.AutoHideList().Items(0).LastAccessTime = 44000;
+    EXPECT_EQ(Add(mail, 5), c.answer) << int{c.state};
+    TQvOwnedTrayIcon& icon = list.Items(0);
+    EXPECT_EQ(icon.AutoHide(), c.autoHide) << int{c.state};
+    EXPECT_EQ(icon.Hidden, c.hidden) << int{c.state};
+    EXPECT_EQ(icon.WasHidden, c.hidden) << int{c.state};
+    EXPECT_EQ(icon.InactiveTimer.Enabled(), c.autoHide) << int{c.state};
+    EXPECT_EQ(icon.LastAccessTime, 44000);
+    EXPECT_EQ(list.AutoHideList().Items(0).IconState, c.state);  // unchanged
+    list.Clear();
+  }
+  EXPECT_TRUE(Issued().empty());  // held back or passed: never issued by us
+}
+
+TEST_F(OwnedTrayIconListTest, RepeatedAddIsHeldBackAndChangesNothing) {
+  Add(volume, 1);
+  TrayNotifyRecord again = Record(nim::NIM_ADD, volume, 1, 0x6000, u"other");
+  EXPECT_EQ(Send(again), 1);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Items(0).Tip, "tip");
+  EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(OwnedTrayIconListTest, OwnIconIsNeverCaptured) {
+  EXPECT_EQ(Add(self, static_cast<std::int32_t>(kOwnIconID)), 0);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(Add(self, 1), 0);  // another icon of the same executable is
+  EXPECT_EQ(Add(volume, static_cast<std::int32_t>(kOwnIconID)), 0);  // and the ID elsewhere
+  EXPECT_EQ(list.Count(), 2);
+}
+
+TEST_F(OwnedTrayIconListTest, NegativeIdIsLetThroughUncaptured) {
+  EXPECT_EQ(Add(volume, -1), 0);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(OwnedTrayIconListTest, ModifyAppliesChangesAndAnswersByHiddenState) {
+  EXPECT_EQ(Send(Record(nim::NIM_MODIFY, volume, 1)), 0);  // unknown pair
+  EXPECT_TRUE(events.empty());
+
+  Add(volume, 1);
+  Remember("C:\\MAIL\\MAIL.EXE", IconStateHidden);
+  Add(mail, 2);
+  events.clear();
+  EXPECT_EQ(Send(Record(nim::NIM_MODIFY, volume, 1, 0x6000, u"new")), 0);
+  EXPECT_EQ(list.Items(0).Tip, "new");
+  EXPECT_EQ(Send(Record(nim::NIM_MODIFY, mail, 2)), 1);
+  EXPECT_EQ(events, (Events{{"changed", 0, &list.Items(0)}, {"changed", 1, &list.Items(1)}}));
+}
+
+TEST_F(OwnedTrayIconListTest, OwnersDeleteRemovesTheIconWithBothEvents) {
+  Add(volume, 1);
+  Add(mail, 2);
+  const TQvOwnedTrayIcon* deleted = &list.Items(1);
+  events.clear();
+  EXPECT_EQ(Send(Record(nim::NIM_DELETE, mail, 2)), 0);
+  EXPECT_EQ(events, (Events{{"deleted", 1, deleted}, {"after-delete", 1, nullptr}}));
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Items(0).Wnd, volume);
+  EXPECT_EQ(fake.windows.liveIconCopies.size(), 1u);
+  EXPECT_EQ(Send(Record(nim::NIM_DELETE, mail, 2)), 0);  // unknown now
+  EXPECT_EQ(events.size(), 2u);
+}
+
+TEST_F(OwnedTrayIconListTest, UnknownMessagesChangeNothing) {
+  Add(volume, 1);
+  for (std::uint32_t message : {3u, 4u, 0xFFFFFFFFu}) {
+    EXPECT_EQ(Send(Record(message, volume, 1)), 0);
+  }
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(OwnedTrayIconListTest, ProgramsOwnCallsComeBackThroughTheHandshake) {
+  HookOn();
+  Add(volume, 1);
+  TQvOwnedTrayIcon& icon = list.Items(0);
+  events.clear();
+
+  // Our hide comes back as a delete: it passes, and the icon stays.
+  icon.SetHidden(true);
+  EXPECT_EQ(Issued(), Calls{nim::NIM_DELETE});
+  EXPECT_EQ(icon.PendingOp, TPendingOp::poNone);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(events, (Events{{"changed", 0, &icon}}));
+
+  // Our show comes back as an add: it passes.
+  icon.SetHidden(false);
+  EXPECT_EQ(Issued(), (Calls{nim::NIM_DELETE, nim::NIM_ADD}));
+  EXPECT_EQ(icon.PendingOp, TPendingOp::poNone);
+  EXPECT_EQ(events.size(), 1u);  // no event for a returning add
+
+  // The owner's own add of the known pair is held back.
+  EXPECT_EQ(Add(volume, 1), 1);
+}
+
+TEST_F(OwnedTrayIconListTest, ReportArrivesOnlyAfterTheIssuingCodeHasSetThePendingOp) {
+  // The worker's call is reported later, as another WM_COPYDATA.
+  HookOn();
+  list.SetInactiveInterval(1000);
+  Add(volume, 1);
+  TQvOwnedTrayIcon& icon = list.Items(0);
+  icon.SetAutoHide(true);
+  fake.timers.Advance(1000);
+  EXPECT_EQ(icon.PendingOp, TPendingOp::poDelete);
+  EXPECT_EQ(Issued(), Calls{nim::NIM_DELETE});
+  EXPECT_EQ(icon.PendingOp, TPendingOp::poNone);
+
+  // An icon change brings it back while the modify is being handled.
+  EXPECT_EQ(Send(Record(nim::NIM_MODIFY, volume, 1, 0x6000)), 1);  // still counted hidden
+  EXPECT_EQ(icon.PendingOp, TPendingOp::poAdd);
+  EXPECT_EQ(Issued(), (Calls{nim::NIM_DELETE, nim::NIM_ADD}));
+  EXPECT_EQ(icon.PendingOp, TPendingOp::poNone);
+}
+
+TEST_F(OwnedTrayIconListTest, AddedEventCarriesThePlaceAfterSorting) {
+  list.AutoSort = true;
+  Remember("C:\\MAIL\\MAIL.EXE", IconStateShown);
+  Remember("C:\\WINDOWS\\VOLUME.EXE", IconStateShown);
+  Add(volume, 1);
+  Add(mail, 1);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Items(0).Wnd, mail);
+  EXPECT_EQ(events, (Events{{"added", 0, &list.Items(1)}, {"added", 0, &list.Items(0)}}));
+}
+
+TEST_F(OwnedTrayIconListTest, NewExecutableGoesFirstWhenAskedTo) {
+  list.AutoSort = true;
+  list.AddNewIconToBegin = true;
+  Add(volume, 1);
+  Add(mail, 1);
+  EXPECT_EQ(list.Items(0).Wnd, mail);
+  EXPECT_EQ(events.back(), (Event{"added", 0, &list.Items(0)}));
+}
+
+TEST_F(OwnedTrayIconListTest, SortFollowsTheRememberedOrderWithUnknownIconsFirst) {
+  Add(volume, 1);
+  Add(mail, 1);
+  Add(volume, 2);
+  WindowHandle stranger = fake.AddProgramWindow("C:\\X.EXE");
+  Add(stranger, 1);
+  list.AutoHideList().Move(1, 0);  // MAIL before VOLUME
+  list.AutoHideList().Move(2, 0);  // X.EXE first...
+  list.AutoHideList().Items(0).ExeName = "FORGOTTEN.EXE";  // ...then forgotten
+  list.SortIcons();
+  std::vector<std::pair<WindowHandle, std::uint32_t>> order;
+  for (int i = 0; i < list.Count(); ++i) order.emplace_back(list.Items(i).Wnd, list.Items(i).IconID);
+  EXPECT_EQ(order, (std::vector<std::pair<WindowHandle, std::uint32_t>>{
+                       {stranger, 1}, {mail, 1}, {volume, 1}, {volume, 2}}));
+}
+
+TEST_F(OwnedTrayIconListTest, MoveIconMovesAllIconsOfTheExecutable) {
+  WindowHandle volume2 = fake.AddProgramWindow("C:\\Windows\\VOLUME.EXE");
+  WindowHandle clock = fake.AddProgramWindow("C:\\CLOCK.EXE");
+  Add(volume, 1);
+  Add(volume2, 1);
+  Add(mail, 1);
+  Add(clock, 1);
+  list.MoveIcon(3, 0);  // clock before volume
+  std::vector<WindowHandle> order;
+  for (int i = 0; i < list.Count(); ++i) order.push_back(list.Items(i).Wnd);
+  EXPECT_EQ(order, (std::vector<WindowHandle>{clock, volume, volume2, mail}));
+  TIconParams& params = list.AutoHideList();
+  ASSERT_EQ(params.Count(), 3);
+  EXPECT_EQ(params.Items(0).ExeName, "C:\\CLOCK.EXE");
+  EXPECT_EQ(params.Items(0).Order, 0);
+  EXPECT_EQ(params.Items(2).Order, 2);
+
+  list.MoveIcon(1, 3);  // volume after mail
+  order.clear();
+  for (int i = 0; i < list.Count(); ++i) order.push_back(list.Items(i).Wnd);
+  EXPECT_EQ(order, (std::vector<WindowHandle>{clock, mail, volume, volume2}));
+}
+
+TEST_F(OwnedTrayIconListTest, MoveIconIgnoresBadOrEqualIndicesAndUnknownExecutables) {
+  Add(mail, 1);
+  Add(volume, 1);
+  const int cases[][2] = {{0, 0}, {-1, 1}, {0, 2}, {2, 0}, {1, -5}};
+  for (const auto& c : cases) {
+    list.MoveIcon(c[0], c[1]);
+    EXPECT_EQ(list.Items(0).Wnd, mail) << c[0] << "->" << c[1];
+  }
+  list.AutoHideList().Items(1).ExeName = "OTHER.EXE";  // volume's entry gone
+  list.MoveIcon(1, 0);
+  EXPECT_EQ(list.Items(0).Wnd, mail);
+  EXPECT_EQ(list.AutoHideList().Items(0).Order, 100000000);  // not renumbered
+}
+
+TEST_F(OwnedTrayIconListTest, DeadOwnersAreSweptOnTheTimer) {
+  Add(volume, 1);
+  Add(mail, 1);
+  Add(mail, 2);
+  Add(volume, 3);
+  events.clear();
+  fake.windows.DestroyWindow(mail);
+  fake.timers.Advance(4999);
+  EXPECT_EQ(list.Count(), 4);
+  fake.timers.Advance(1);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Items(0).IconID, 1u);
+  EXPECT_EQ(list.Items(1).IconID, 3u);
+  // From the end down, each with the place it had; no opDeleted.
+  EXPECT_EQ(events, (Events{{"after-delete", 2, nullptr}, {"after-delete", 1, nullptr}}));
+  ASSERT_EQ(Issued(), (Calls{nim::NIM_DELETE, nim::NIM_DELETE}));
+  EXPECT_EQ(fake.shell.calls[0].data.hWnd, mail);
+  EXPECT_EQ(fake.shell.calls[0].data.uID, 2u);
+  EXPECT_EQ(fake.windows.liveIconCopies.size(), 2u);
+  int index = -1;
+  EXPECT_TRUE(list.AutoHideList().FindByExeName("", index));  // the hide found no name
+
+  list.SetRemoveDeadInterval(100);
+  fake.windows.DestroyWindow(volume);
+  fake.timers.Advance(100);
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(OwnedTrayIconListTest, ShowAllIconsPutsEveryHiddenIconBack) {
+  Remember("C:\\MAIL\\MAIL.EXE", IconStateHidden);
+  Add(volume, 1);
+  Add(mail, 1);
+  list.ShowAllIcons();
+  ASSERT_EQ(Issued(), Calls{nim::NIM_ADD});
+  EXPECT_EQ(fake.shell.calls[0].data.hWnd, mail);
+  EXPECT_FALSE(list.Items(1).Hidden);
+  EXPECT_EQ(list.AutoHideList().Items(0).IconState, IconStateShown);
+}
+
+TEST_F(OwnedTrayIconListTest, RestoreReAddsShownIconsWithGrowingDelays) {
+  Remember("C:\\MAIL\\MAIL.EXE", IconStateHidden);
+  WindowHandle clock = fake.AddProgramWindow("C:\\CLOCK.EXE");
+  WindowHandle dead = fake.AddProgramWindow("C:\\DEAD.EXE");
+  Add(dead, 1);
+  Add(volume, 1);
+  Add(mail, 1);
+  Add(clock, 1);
+  fake.windows.DestroyWindow(dead);
+  list.RestoreIcons();
+  EXPECT_EQ(list.Count(), 3);  // the dead one was swept first
+  EXPECT_EQ(fake.timers.sleeps, (std::vector<std::uint32_t>{300, 306}));
+  ASSERT_EQ(Issued(), (Calls{nim::NIM_DELETE, nim::NIM_ADD, nim::NIM_ADD}));
+  EXPECT_EQ(fake.shell.calls[1].data.hWnd, volume);
+  EXPECT_EQ(fake.shell.calls[2].data.hWnd, clock);
+}
+
+TEST_F(OwnedTrayIconListTest, RestoreWithTheHookOffLeavesAPendingAddForTheOwner) {
+  Add(volume, 1);
+  Add(mail, 1);
+  // The restore command: hook off, direct calls, then workers again.
+  for (int i = 0; i < list.Count(); ++i) list.Items(i).UseThread = false;
+  list.RestoreIcons();
+  for (int i = 0; i < list.Count(); ++i) list.Items(i).UseThread = true;
+  EXPECT_TRUE(fake.timers.sleeps.empty());
+  EXPECT_EQ(fake.shell.calls.size(), 2u);
+  EXPECT_EQ(list.Items(0).PendingOp, TPendingOp::poAdd);
+
+  EXPECT_EQ(Add(volume, 1), 0);  // the owner re-adds after a restart: let through
+  EXPECT_EQ(list.Items(0).PendingOp, TPendingOp::poNone);
+  EXPECT_EQ(Add(volume, 1), 1);
+}
+
+TEST_F(OwnedTrayIconListTest, SaveAccessTimesCopiesEachIconsDayToItsEntry) {
+  Add(volume, 1);
+  Add(mail, 1);
+  list.Items(0).LastAccessTime = 45001;
+  list.Items(1).LastAccessTime = 45002;
+  list.AutoHideList().Items(1).ExeName = "GONE.EXE";
+  list.SaveAccessTimes();
+  EXPECT_EQ(list.AutoHideList().Items(0).LastAccessTime, 45001);
+  EXPECT_NE(list.AutoHideList().Items(1).LastAccessTime, 45002);
+}
+
+TEST_F(OwnedTrayIconListTest, InactiveIntervalReachesEveryIconAndRestartsItsCount) {
+  list.SetInactiveInterval(1000);
+  Remember("C:\\MAIL\\MAIL.EXE", IconStateAutoHide);
+  Add(mail, 1);
+  Add(mail, 2);
+  TQvOwnedTrayIcon& icon = list.Items(0);
+  icon.ShowInTray(0);  // on view, counting
+  fake.timers.Advance(800);
+  list.SetInactiveInterval(1000);  // the same: nothing
+  fake.timers.Advance(200);
+  EXPECT_TRUE(icon.Hidden);
+  list.Items(1).ShowInTray(0);
+  fake.timers.Advance(800);
+  list.SetInactiveInterval(500);
+  EXPECT_EQ(icon.InactiveTimer.Interval(), 500u);
+  fake.timers.Advance(499);
+  EXPECT_FALSE(list.Items(1).Hidden);
+  fake.timers.Advance(1);
+  EXPECT_TRUE(list.Items(1).Hidden);
+
+  list.SetInactiveInterval(-5);  // garbage never fires
+  EXPECT_EQ(list.InactiveInterval(), -5);
+  list.Items(1).ShowInTray(0);
+  fake.timers.AdvanceDays(1);
+  EXPECT_FALSE(list.Items(1).Hidden);
+}
+
+TEST_F(OwnedTrayIconListTest, CopyDataBlocksOfAnySizeAreRead) {
+  TrayNotifyRecord record = Record(nim::NIM_ADD, volume, 1, 0x5000, u"tip");
+  EXPECT_EQ(Send(record, 28), 0);  // cut after the callback message
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Items(0).Tip, "");
+  EXPECT_EQ(list.Items(0).Icon, 0u);  // hIcon read as zero
+
+  struct Oversized {
+    TrayNotifyRecord record;
+    char tail[64];
+  } big{Record(nim::NIM_ADD, mail, 1, 0x5000, u"long"), {}};
+  std::memset(big.tail, 'x', sizeof big.tail);
+  CopyDataBlock block{7, sizeof big, &big};
+  EXPECT_EQ(fake.windows.SendMessage(list.Handle(), msg::WM_COPYDATA, 0,
+                                     reinterpret_cast<LParam>(&block)),
+            0);
+  EXPECT_EQ(list.Items(1).Tip, "long");
+  EXPECT_EQ(Send(Record(nim::NIM_ADD, mail, 1), 0), 0);  // zeros: an add of window 0
+}
+
+TEST_F(OwnedTrayIconListTest, NullBlocksAndOtherMessagesAnswerZero) {
+  EXPECT_EQ(fake.windows.SendMessage(list.Handle(), msg::WM_COPYDATA, 0, 0), 0);
+  CopyDataBlock empty{0, 160, nullptr};
+  EXPECT_EQ(fake.windows.SendMessage(list.Handle(), msg::WM_COPYDATA, 0,
+                                     reinterpret_cast<LParam>(&empty)),
+            0);
+  EXPECT_EQ(fake.windows.SendMessage(list.Handle(), msg::WM_USER, 1, 2), 0);
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(OwnedTrayIconListTest, ErrorsWhileHandlingAnswerZero) {
+  Remember("C:\\MAIL\\MAIL.EXE", IconStateHidden);
+  list.OwnedTrayIconChanged = [](TQvOwnedTrayIconList&, int, TQvOwnedTrayIconOper) {
+    throw std::runtime_error("handler failed");
+  };
+  EXPECT_EQ(Add(mail, 1), 0);  // would have been 1
+  EXPECT_EQ(Add(mail, 1), 1);  // the icon was captured before the failure
+}
+
+TEST_F(OwnedTrayIconListTest, HandlersMayDeleteIconsWhileEventsAreRaised) {
+  Add(volume, 1);
+  Add(mail, 1);
+  Add(mail, 2);
+  // The grid or the menu drops whatever the event names.
+  list.OwnedTrayIconChanged = [this](TQvOwnedTrayIconList& sender, int index,
+                                     TQvOwnedTrayIconOper oper) {
+    ASSERT_LT(index, sender.Count());
+    events.push_back({oper == TQvOwnedTrayIconOper::opDeleted ? "deleted" : "changed", index,
+                      &sender.Items(index)});
+    sender.DeleteIcon(index);
+  };
+  events.clear();
+  EXPECT_EQ(Send(Record(nim::NIM_MODIFY, mail, 1)), 0);
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(Send(Record(nim::NIM_DELETE, mail, 2)), 0);
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(events.size(), 2u);  // no after-delete for an icon a handler took
+
+  list.Items(0).HideInTray();
+  HookOn();
+  fake.shell.RunWorkers();  // our hide comes back; its handler drops the icon
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(OwnedTrayIconListTest, DirectCallsMayComeBackAtOnceAndDestroyTheIcon) {
+  // With workers off and the hook on, a call in the owner's name is reported
+  // while it is being made; its handler drops the icon mid-sweep or mid-hide.
+  HookOn();
+  list.SetInactiveInterval(1000);
+  Add(volume, 1);
+  Add(mail, 1);
+  Add(mail, 2);
+  for (int i = 0; i < list.Count(); ++i) list.Items(i).UseThread = false;
+  list.OwnedTrayIconChanged = [](TQvOwnedTrayIconList& sender, int index, TQvOwnedTrayIconOper) {
+    sender.DeleteIcon(index);
+    if (sender.Count() > 1) sender.DeleteIcon(0);
+  };
+  list.Items(2).SetAutoHide(true);
+  fake.timers.Advance(1000);  // the timer's hide comes back and takes two icons
+  EXPECT_EQ(list.Count(), 1);
+
+  fake.windows.DestroyWindow(mail);
+  list.RemoveDeadIcons();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_TRUE(fake.windows.liveIconCopies.empty());
+}
+
+TEST_F(OwnedTrayIconListTest, DestroyPutsHiddenIconsBackAfterTheWindowIsGone) {
+  Remember("C:\\MAIL\\MAIL.EXE", IconStateHidden);
+  Add(volume, 1);
+  Add(mail, 1);
+  const WindowHandle window = list.Handle();
+  list.Items(1).UseThread = false;  // program end: direct calls
+  HookOn();                         // no report can reach a destroyed window
+  events.clear();
+  owned.reset();
+  EXPECT_FALSE(fake.windows.IsWindow(window));
+  ASSERT_EQ(fake.shell.calls.size(), 1u);
+  EXPECT_EQ(fake.shell.calls[0].message, nim::NIM_ADD);
+  EXPECT_EQ(fake.shell.calls[0].data.hWnd, mail);
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(fake.windows.liveIconCopies.empty());
+  EXPECT_EQ(fake.timers.ActiveTimers(), 0u);
+}
+
+}  // namespace
+}  // namespace corvelle

@@ -1,0 +1,205 @@
+#include "tray/icon_params.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#include "support/dates.h"
+#include "support/registry.h"
+
+// Registry layout under keyPath: one subkey per entry, named by its position
+// (0, 1, 2 ...) at save time, each with five string values written in this
+// order: ExeName, IconState (decimal), Order (decimal, the position again),
+// ClassName, LastAccessTime (day number in FloatToStr's form).
+
+namespace corvelle {
+namespace {
+
+constexpr std::int32_t kFirstOrder = 100000000;
+constexpr std::int32_t kLoadingOrder = 1000000;
+
+// Blank means nothing but spaces and control characters.
+bool IsBlank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+bool ByOrder(const std::unique_ptr<TQvIconParam>& a, const std::unique_ptr<TQvIconParam>& b) {
+  return a->Order < b->Order;
+}
+
+// Leaves the registry object with no key open, also when reading or writing
+// throws.
+struct KeyCloser {
+  TRegistry& registry;
+  ~KeyCloser() { registry.CloseKey(); }
+};
+
+}  // namespace
+
+TQvIconParam& TIconParams::Items(int index) {
+  if (index < 0 || index >= Count()) {
+    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+  }
+  return *items_[static_cast<std::size_t>(index)];
+}
+
+int TIconParams::PositionOf(const TQvIconParam* entry) const {
+  const auto it = std::find_if(items_.begin(), items_.end(),
+                               [entry](const auto& item) { return item.get() == entry; });
+  return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+void TIconParams::IndexEntry(TQvIconParam* entry) {
+  index_.emplace(platform_.system.AnsiUpper(entry->ExeName), entry);
+}
+
+void TIconParams::RebuildIndex() {
+  index_.clear();
+  for (const auto& item : items_) IndexEntry(item.get());
+}
+
+bool TIconParams::FindByExeName(std::string_view name, int& index) {
+  index = -1;
+  const std::string key = platform_.system.AnsiUpper(name);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bool stale = false;
+    const auto [first, last] = index_.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+      if (!platform_.system.AnsiSameText(it->second->ExeName, name)) {
+        stale = true;  // renamed behind our back
+        continue;
+      }
+      const int position = PositionOf(it->second);
+      if (position >= 0 && (index < 0 || position < index)) index = position;
+    }
+    if (!stale) break;
+    index = -1;
+    RebuildIndex();
+  }
+  return index >= 0;
+}
+
+int TIconParams::Add(std::unique_ptr<TQvIconParam>& entry) {
+  if (!entry) return -1;
+  int index = -1;
+  if (FindByExeName(entry->ExeName, index)) return index;
+  entry->LastAccessTime = Today(platform_.timers);
+  IndexEntry(entry.get());
+  items_.push_back(std::move(entry));
+  return Count() - 1;
+}
+
+int TIconParams::FindOrAdd(std::string_view exeName, std::string_view className, bool addToBegin) {
+  int index = -1;
+  if (FindByExeName(exeName, index)) return index;
+
+  auto entry = std::make_unique<TQvIconParam>();
+  entry->ExeName = std::string(exeName);
+  entry->IconState = IconStateShown;
+  if (addToBegin) {
+    entry->Order = 0;
+  } else if (items_.empty()) {
+    entry->Order = kFirstOrder;
+  } else {
+    // Saturates instead of wrapping to the front after a hand-made maximum.
+    entry->Order = static_cast<std::int32_t>(std::min<std::int64_t>(
+        std::int64_t{items_.back()->Order} + 1, std::numeric_limits<std::int32_t>::max()));
+  }
+  entry->ClassName = std::string(className);
+  entry->LastAccessTime = Today(platform_.timers);
+  TQvIconParam* added = entry.get();
+  IndexEntry(added);
+
+  // Same result as appending and sorting stably, with the new entry first
+  // among equal orders when it goes to the beginning; a sorted list (the
+  // usual case) only needs the entry put in its place.
+  if (std::is_sorted(items_.begin(), items_.end(), ByOrder)) {
+    const auto place = addToBegin ? std::lower_bound(items_.begin(), items_.end(), entry, ByOrder)
+                                  : std::upper_bound(items_.begin(), items_.end(), entry, ByOrder);
+    const auto inserted = items_.insert(place, std::move(entry));
+    return static_cast<int>(inserted - items_.begin());
+  }
+  items_.insert(addToBegin ? items_.begin() : items_.end(), std::move(entry));
+  SortByOrder();
+  return PositionOf(added);
+}
+
+void TIconParams::SortByOrder() { std::stable_sort(items_.begin(), items_.end(), ByOrder); }
+
+void TIconParams::Renumber() {
+  for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->Order = static_cast<std::int32_t>(i);
+}
+
+void TIconParams::Clear() {
+  index_.clear();
+  items_.clear();
+}
+
+void TIconParams::Move(int from, int to) {
+  if (from < 0 || from >= Count() || to < 0 || to >= Count()) {
+    throw std::out_of_range("List index out of bounds (" +
+                            std::to_string(from < 0 || from >= Count() ? from : to) + ")");
+  }
+  const auto begin = items_.begin();
+  if (from < to) {
+    std::rotate(begin + from, begin + from + 1, begin + to + 1);
+  } else {
+    std::rotate(begin + to, begin + from, begin + from + 1);
+  }
+}
+
+void TIconParams::LoadFromRegistry(TRegIniFile* registry, std::string_view keyPath) {
+  if (registry == nullptr) return;
+  if (!registry->OpenKey(keyPath, false)) return;
+  {
+    KeyCloser closer{*registry};
+    const char separator = platform_.system.DecimalSeparator();
+    for (const std::string& name : registry->GetKeyNames()) {
+      if (IsBlank(name)) continue;
+      // Reading stops at the first error in an entry; the entry keeps what
+      // was read before it, and the next entry is read.
+      try {
+        const std::string exeName = registry->ReadString(name, "ExeName", "");
+        if (IsBlank(exeName)) continue;
+        auto offered = std::make_unique<TQvIconParam>();
+        offered->ExeName = exeName;
+        offered->IconState = IconStateShown;
+        offered->Order = kLoadingOrder;
+        TQvIconParam* entry = offered.get();
+        Add(offered);
+        if (offered) continue;  // a second entry for a known executable
+
+        entry->Order = StrToInt(registry->ReadString(name, "Order", "0"));
+        entry->IconState =
+            static_cast<std::uint8_t>(StrToInt(registry->ReadString(name, "IconState", "0")));
+        entry->ClassName = registry->ReadString(name, "ClassName", "");
+        const std::string today = FloatToStr(Today(platform_.timers), separator);
+        entry->LastAccessTime =
+            StrToFloat(registry->ReadString(name, "LastAccessTime", today), separator);
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  SortByOrder();
+}
+
+void TIconParams::SaveToRegistry(TQvRegIniFile* registry, std::string_view keyPath) {
+  if (registry == nullptr) return;
+  Renumber();
+  registry->DeleteKeyTree(keyPath, true);
+  if (!registry->OpenKey(keyPath, true)) return;
+  KeyCloser closer{*registry};
+  const char separator = platform_.system.DecimalSeparator();
+  for (std::size_t n = 0; n < items_.size(); ++n) {
+    const TQvIconParam& entry = *items_[n];
+    const std::string section = std::to_string(n);
+    registry->WriteString(section, "ExeName", entry.ExeName);
+    registry->WriteString(section, "IconState", std::to_string(entry.IconState));
+    registry->WriteString(section, "Order", std::to_string(entry.Order));
+    registry->WriteString(section, "ClassName", entry.ClassName);
+    registry->WriteString(section, "LastAccessTime", FloatToStr(entry.LastAccessTime, separator));
+  }
+}
+
+}  // namespace corvelle

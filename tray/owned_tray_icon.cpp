@@ -1,0 +1,191 @@
+#include "tray/owned_tray_icon.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "support/utils.h"
+#include "tray/icon_params.h"
+#include "tray/owned_tray_icon_list.h"
+
+namespace corvelle {
+
+std::string ReadRecordTip(ISystem& system, const TrayNotifyRecord& record, bool isWinNT) {
+  constexpr std::size_t kTipUnits = 64;
+  if (!isWinNT) {
+    const char* bytes = reinterpret_cast<const char*>(record.szTip);
+    return std::string(bytes, strnlen(bytes, kTipUnits));
+  }
+  std::u16string_view wide(record.szTip, kTipUnits);
+  wide = wide.substr(0, wide.find(u'\0'));
+  if (wide.empty()) return {};
+  return system.WideToAnsi(wide);
+}
+
+TQvOwnedTrayIcon::TQvOwnedTrayIcon(Platform& platform, TQvOwnedTrayIconList* list,
+                                   const TrayNotifyRecord& record)
+    : TQvtrayIcon(platform,
+                  ReadRecordTip(platform.system, record, list ? list->WideTips() : IsWinNT(platform)),
+                  0, record.hWnd, static_cast<std::uint32_t>(record.uID)),
+      OwnerList(list),
+      CallbackMessage(record.uCallbackMessage),
+      InactiveTimer(platform.timers, list ? list->IconTimerInterval() : DefaultInactiveInterval,
+                    false) {
+  InactiveTimer.SetOnTimer([this] { InactiveTimerFired(); });
+  // Copied last: nothing after it can fail and leak the copy.
+  Icon = platform_.windows.CopyIcon(record.hIcon);
+}
+
+TQvOwnedTrayIcon::~TQvOwnedTrayIcon() {
+  if (OwnerList) OwnerList->Detach(this);
+  InactiveTimer.SetEnabled(false);
+  if (Icon != 0) platform_.windows.DestroyIcon(Icon);
+  Icon = 0;
+}
+
+void TQvOwnedTrayIcon::FillOwnerIconData(std::uint32_t flags) {
+  IconData.cbSize = NotifyIconData::kSize;
+  IconData.hWnd = Wnd;
+  IconData.uID = IconID;
+  IconData.uFlags = flags;
+  IconData.uCallbackMessage = CallbackMessage;
+  IconData.hIcon = Icon;
+}
+
+void TQvOwnedTrayIcon::HideInTray() {
+  FillOwnerIconData(nim::NIF_MESSAGE | nim::NIF_ICON);
+  PendingOp = TPendingOp::poDelete;
+  Hidden = true;
+  WasHidden = true;
+  if (OwnerList) {
+    TIconParams& params = OwnerList->AutoHideList();
+    const int index = params.FindOrAdd(GetExeName(), GetWndClassName(), OwnerList->AddNewIconToBegin);
+    if (index >= 0) params.Items(index).IconState = AutoHide_ ? IconStateAutoHide : IconStateHidden;
+  }
+  // Last: when made directly, the call can come back through the hook at
+  // once, and a handler of that report may destroy this icon.
+  IssueNotify(nim::NIM_DELETE);
+}
+
+void TQvOwnedTrayIcon::ShowInTray(std::uint32_t delayMs) {
+  FillOwnerIconData(nim::NIF_MESSAGE | nim::NIF_ICON | nim::NIF_TIP);
+  IconData.SetTip(Tip);
+  PendingOp = TPendingOp::poAdd;
+  if (!Hidden) WasHidden = false;
+  Hidden = false;
+  if (OwnerList) {
+    TIconParams& params = OwnerList->AutoHideList();
+    int index = -1;
+    if (params.FindByExeName(GetExeName(), index) && !AutoHide_) {
+      params.Items(index).IconState = IconStateShown;
+    }
+  }
+  if (AutoHide_) RestartInactiveTimer();
+  IssueNotify(nim::NIM_ADD, delayMs);  // the delay applies to workers only
+}
+
+void TQvOwnedTrayIcon::SetHidden(bool value) {
+  if (value == Hidden) return;
+  if (value) {
+    HideInTray();
+  } else {
+    ShowInTray(0);
+  }
+}
+
+void TQvOwnedTrayIcon::SetAutoHide(bool value) {
+  int index = -1;
+  TIconParams* params = OwnerList ? &OwnerList->AutoHideList() : nullptr;
+  if (params) index = params->FindOrAdd(GetExeName(), GetWndClassName(), OwnerList->AddNewIconToBegin);
+  AutoHide_ = value;
+  if (index >= 0) params->Items(index).IconState = value ? IconStateAutoHide : IconStateHidden;
+  // A running timer goes on counting: switching on again is not activity.
+  InactiveTimer.SetEnabled(value);
+}
+
+void TQvOwnedTrayIcon::RestartInactiveTimer() {
+  InactiveTimer.SetEnabled(false);
+  InactiveTimer.SetEnabled(true);
+}
+
+void TQvOwnedTrayIcon::InactiveTimerFired() {
+  InactiveTimer.SetEnabled(false);
+  if (AutoHide_) HideInTray();
+}
+
+void TQvOwnedTrayIcon::Click(std::uint32_t mouseMessage) {
+  LastAccessTime = platform_.timers.Today();
+  SaveAccessTime();
+  platform_.windows.PostMessage(Wnd, CallbackMessage, IconID, static_cast<LParam>(mouseMessage));
+}
+
+void TQvOwnedTrayIcon::ApplyChanges(const TrayNotifyRecord& record) {
+  bool changed = false;
+  if (record.uFlags & nim::NIF_MESSAGE) CallbackMessage = record.uCallbackMessage;
+  if (record.uFlags & nim::NIF_ICON) {
+    changed = record.hIcon != LastIconHandle;
+    LastIconHandle = record.hIcon;
+    // The owner may have redrawn the same handle, so the copy is renewed
+    // whatever the handle.
+    const IconHandle old = Icon;
+    Icon = 0;
+    if (old != 0) platform_.windows.DestroyIcon(old);
+    Icon = platform_.windows.CopyIcon(record.hIcon);
+  }
+  if (record.uFlags & nim::NIF_TIP) {
+    Tip = ReadRecordTip(platform_.system, record, OwnerList ? OwnerList->WideTips() : IsWinNT(platform_));
+  }
+  if (!changed || !AutoHide_) return;
+  RestartInactiveTimer();
+  if (IsHidden()) ShowInTray(0);
+}
+
+std::string TQvOwnedTrayIcon::GetWndClassName() {
+  constexpr std::size_t kClassNameBuffer = 80;
+  return platform_.windows.GetClassName(Wnd, kClassNameBuffer);
+}
+
+std::string TQvOwnedTrayIcon::GetTitle() {
+  std::string text = Tip;
+  if (!OwnerList) return text;
+  const auto exeFile = [this] {
+    return platform_.system.AnsiLower(ExtractFileName(GetExeName()));
+  };
+  if (text.empty()) {
+    if (OwnerList->IfNoTitleThenExeName) return exeFile();
+    text = OwnerList->NoTitleStr;
+  }
+  if (OwnerList->ShowExeName) text += " (" + exeFile() + ")";
+  return text;
+}
+
+bool TQvOwnedTrayIcon::IsLongTimeNotUsed() {
+  if (!OwnerList || !OwnerList->HideLongTimeNotUsed) return false;
+  return platform_.timers.Today() - LastAccessTime > OwnerList->RecentlyUsedInterval;
+}
+
+void TQvOwnedTrayIcon::SaveAccessTime() {
+  if (!OwnerList) return;
+  TIconParams& params = OwnerList->AutoHideList();
+  int index = -1;
+  if (params.FindByIcon(this, index)) params.Items(index).LastAccessTime = LastAccessTime;
+}
+
+void TQvOwnedTrayIcon::SetInactiveInterval(std::uint32_t ms) { InactiveTimer.SetInterval(ms); }
+
+// The two look-ups of the remembered parameters that start from a captured
+// icon live here, beside the icon they need.
+
+bool TIconParams::FindByIcon(TQvOwnedTrayIcon* icon, int& index) {
+  if (icon == nullptr) {
+    index = -1;
+    return false;
+  }
+  return FindByExeName(icon->GetExeName(), index);
+}
+
+int TIconParams::FindOrAddForIcon(TQvOwnedTrayIcon* icon, bool addToBegin) {
+  if (icon == nullptr) return -1;
+  return FindOrAdd(icon->GetExeName(), icon->GetWndClassName(), addToBegin);
+}
+
+}  // namespace corvelle

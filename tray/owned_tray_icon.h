@@ -1,0 +1,78 @@
+#pragma once
+// TQvOwnedTrayIcon: an icon that another program (its owner) put into the
+// notification area and that the captured-icon list holds. It takes the icon
+// out of the notification area and puts it back in the owner's name, hides it
+// after a time without change, and passes clicks to the owner as the owner's
+// own callback message.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+#include "support/timer.h"
+#include "tray/notify_records.h"
+#include "tray/tray_icon.h"
+
+namespace corvelle {
+
+class TQvOwnedTrayIconList;
+
+// The notify-icon call that the program issued in the owner's name and has
+// not yet seen reported back by the hook.
+enum class TPendingOp : std::uint8_t { poNone = 0, poAdd = 1, poDelete = 2 };
+
+// The inactivity interval of an icon that belongs to no list.
+inline constexpr std::uint32_t DefaultInactiveInterval = 3000;
+
+// The tip of a notify record: 64 UTF-16 units converted to the ANSI code page
+// on the NT family, otherwise the first 64 bytes as ANSI text; up to the first
+// NUL either way.
+std::string ReadRecordTip(ISystem& system, const TrayNotifyRecord& record, bool isWinNT);
+
+class TQvOwnedTrayIcon : public TQvtrayIcon {
+ public:
+  // Wnd and IconID come from the record and identify the icon for its whole
+  // life; the list relies on them never changing.
+  TQvOwnedTrayIcon(Platform& platform, TQvOwnedTrayIconList* list,
+                   const TrayNotifyRecord& record);
+  ~TQvOwnedTrayIcon() override;
+
+  void HideInTray();
+  void ShowInTray(std::uint32_t delayMs);
+  void SetHidden(bool value);
+  void SetAutoHide(bool value);
+  bool IsHidden() const { return AutoHide_ ? WasHidden : Hidden; }
+  void Click(std::uint32_t mouseMessage);
+  void ApplyChanges(const TrayNotifyRecord& record);
+  std::string GetWndClassName();
+  std::string GetTitle();
+  bool IsLongTimeNotUsed();
+  void SaveAccessTime();
+  void SetInactiveInterval(std::uint32_t ms);
+
+  bool AutoHide() const { return AutoHide_; }
+
+  TQvOwnedTrayIconList* OwnerList;
+  std::uint32_t CallbackMessage = 0;
+  bool Hidden = false;
+  bool WasHidden = false;
+  TPendingOp PendingOp = TPendingOp::poNone;
+  TTimer InactiveTimer;
+  std::uint32_t LastIconHandle = 0;
+  double LastAccessTime = 0;
+
+ private:
+  friend class TQvOwnedTrayIconList;
+
+  void InactiveTimerFired();
+  // IconData for a call in the owner's name.
+  void FillOwnerIconData(std::uint32_t flags);
+  void RestartInactiveTimer();
+
+  bool AutoHide_ = false;
+  // Given by the list; with the icon's address it tells a live icon from a
+  // new one that happens to occupy a destroyed icon's memory.
+  std::uint64_t serial_ = 0;
+};
+
+}  // namespace corvelle

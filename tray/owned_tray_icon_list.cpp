@@ -1,0 +1,308 @@
+#include "tray/owned_tray_icon_list.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "support/utils.h"
+
+namespace corvelle {
+
+TQvOwnedTrayIconList::TQvOwnedTrayIconList(Platform& platform)
+    : platform_(platform),
+      autoHideList_(platform),
+      removeDeadTimer_(platform.timers, DefaultRemoveDeadInterval, true),
+      isWinNT_(IsWinNT(platform)) {
+  removeDeadTimer_.SetOnTimer([this] { RemoveDeadIcons(); });
+}
+
+TQvOwnedTrayIconList::~TQvOwnedTrayIconList() {
+  try {
+    ShowAllIcons();
+  } catch (...) {
+    // The icons are destroyed all the same.
+  }
+  removeDeadTimer_.SetEnabled(false);
+  Clear();
+}
+
+TQvOwnedTrayIcon& TQvOwnedTrayIconList::Items(int index) const {
+  if (index < 0 || index >= Count()) throw std::out_of_range("captured icon index out of range");
+  return *icons_[static_cast<std::size_t>(index)].icon;
+}
+
+int TQvOwnedTrayIconList::IndexOf(const TQvOwnedTrayIcon* icon) const {
+  if (icon == nullptr) return -1;
+  for (std::size_t i = 0; i < icons_.size(); ++i) {
+    if (icons_[i].icon.get() == icon) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int TQvOwnedTrayIconList::FindPair(WindowHandle wnd, std::uint32_t id) const {
+  for (std::size_t i = 0; i < icons_.size(); ++i) {
+    if (icons_[i].wnd == wnd && icons_[i].id == id) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TQvOwnedTrayIconList::IconRef TQvOwnedTrayIconList::RefAt(int index) const {
+  const TQvOwnedTrayIcon* icon = icons_[static_cast<std::size_t>(index)].icon.get();
+  return {icon, icon->serial_, index};
+}
+
+int TQvOwnedTrayIconList::Find(IconRef ref) const {
+  // An address in the list belongs to a live icon, so its serial may be
+  // read; a different serial means the memory now holds another icon.
+  const auto matches = [&](std::size_t i) {
+    return icons_[i].icon.get() == ref.icon && ref.icon->serial_ == ref.serial;
+  };
+  const auto hint = static_cast<std::size_t>(ref.hint);
+  if (ref.hint >= 0 && hint < icons_.size() && matches(hint)) return ref.hint;
+  for (std::size_t i = 0; i < icons_.size(); ++i) {
+    if (matches(i)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TQvOwnedTrayIconList::Detach(const TQvOwnedTrayIcon* icon) {
+  const int index = IndexOf(icon);
+  if (index < 0) return;  // DeleteIcon took it out before destroying it
+  auto& slot = icons_[static_cast<std::size_t>(index)].icon;
+  [[maybe_unused]] TQvOwnedTrayIcon* dying = slot.release();  // it is being destroyed already
+  icons_.erase(icons_.begin() + index);
+}
+
+std::uint32_t TQvOwnedTrayIconList::IconTimerInterval() const {
+  return inactiveInterval_ < 0 ? 0 : static_cast<std::uint32_t>(inactiveInterval_);
+}
+
+TQvOwnedTrayIcon& TQvOwnedTrayIconList::AddIcon(const TrayNotifyRecord& record) {
+  auto icon = std::make_unique<TQvOwnedTrayIcon>(platform_, this, record);
+  icon->UseThread = true;
+  icon->serial_ = nextSerial_++;
+  TQvOwnedTrayIcon& added = *icon;
+  icons_.push_back(Entry{added.Wnd, added.IconID, std::move(icon)});
+  return added;
+}
+
+void TQvOwnedTrayIconList::DeleteIcon(int index) {
+  if (index < 0 || index >= Count()) throw std::out_of_range("captured icon index out of range");
+  std::unique_ptr<TQvOwnedTrayIcon> icon = std::move(icons_[static_cast<std::size_t>(index)].icon);
+  icons_.erase(icons_.begin() + index);
+  icon.reset();
+}
+
+void TQvOwnedTrayIconList::Clear() {
+  while (!icons_.empty()) DeleteIcon(0);
+}
+
+void TQvOwnedTrayIconList::SortIcons() {
+  struct Keyed {
+    int position;
+    Entry entry;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(icons_.size());
+  for (Entry& entry : icons_) {
+    int position = -1;
+    autoHideList_.FindByExeName(entry.icon->GetExeName(), position);
+    keyed.push_back({position, std::move(entry)});
+  }
+  // Stable, so that icons of one executable keep their order among themselves.
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const Keyed& a, const Keyed& b) { return a.position < b.position; });
+  for (std::size_t i = 0; i < keyed.size(); ++i) icons_[i] = std::move(keyed[i].entry);
+}
+
+void TQvOwnedTrayIconList::MoveIcon(int fromIndex, int toIndex) {
+  if (fromIndex == toIndex) return;
+  if (fromIndex < 0 || fromIndex >= Count() || toIndex < 0 || toIndex >= Count()) return;
+  int fromEntry = -1;
+  int toEntry = -1;
+  if (!autoHideList_.FindByExeName(Items(fromIndex).GetExeName(), fromEntry)) return;
+  if (!autoHideList_.FindByExeName(Items(toIndex).GetExeName(), toEntry)) return;
+  autoHideList_.Move(fromEntry, toEntry);
+  autoHideList_.Renumber();
+  SortIcons();
+}
+
+void TQvOwnedTrayIconList::RemoveDeadIcons() {
+  for (int i = Count() - 1; i >= 0; --i) {
+    // Handlers run by the hides below may have taken icons away.
+    if (i >= Count()) {
+      i = Count();
+      continue;
+    }
+    TQvOwnedTrayIcon& icon = Items(i);
+    if (platform_.windows.IsWindow(icon.Wnd)) continue;
+    const IconRef ref = RefAt(i);
+    icon.HideInTray();
+    const int at = Find(ref);
+    if (at < 0) continue;
+    DeleteIcon(at);
+    RaiseAfterDelete(at);
+  }
+}
+
+void TQvOwnedTrayIconList::ShowAllIcons() {
+  for (int i = 0; i < Count(); ++i) Items(i).SetHidden(false);
+}
+
+void TQvOwnedTrayIconList::RestoreIcons() {
+  RemoveDeadIcons();
+  for (int i = 0; i < Count(); ++i) {
+    TQvOwnedTrayIcon& icon = Items(i);
+    if (!icon.IsHidden()) icon.ShowInTray(300 + 3 * static_cast<std::uint32_t>(i));
+  }
+}
+
+void TQvOwnedTrayIconList::SaveAccessTimes() {
+  for (Entry& entry : icons_) {
+    int index = -1;
+    if (autoHideList_.FindByIcon(entry.icon.get(), index)) {
+      autoHideList_.Items(index).LastAccessTime = entry.icon->LastAccessTime;
+    }
+  }
+}
+
+void TQvOwnedTrayIconList::SetInactiveInterval(std::int32_t ms) {
+  if (ms == inactiveInterval_) return;
+  inactiveInterval_ = ms;
+  for (Entry& entry : icons_) entry.icon->SetInactiveInterval(IconTimerInterval());
+}
+
+void TQvOwnedTrayIconList::RaiseChanged(int index, TQvOwnedTrayIconOper oper) {
+  if (!OwnedTrayIconChanged) return;
+  // A copy, so that a handler may reassign the event while it runs.
+  const TQvOwnedTrayIconChanged handler = OwnedTrayIconChanged;
+  handler(*this, index, oper);
+}
+
+void TQvOwnedTrayIconList::RaiseAfterDelete(int index) {
+  if (!OwnedTrayIconAfterDelete) return;
+  const TQvOwnedTrayIconAfterDelete handler = OwnedTrayIconAfterDelete;
+  handler(*this, index);
+}
+
+int TQvOwnedTrayIconList::HandleNotification(const TrayNotifyRecord& record) {
+  switch (record.NotifyMessage) {
+    case nim::NIM_ADD: return NotifyAdd(record);
+    case nim::NIM_MODIFY: return NotifyModify(record);
+    case nim::NIM_DELETE: return NotifyDelete(record);
+    default: return 0;
+  }
+}
+
+bool TQvOwnedTrayIconList::IsExcluded(const TrayNotifyRecord& record) {
+  // The ID first: naming the owner's executable walks the process list.
+  if (static_cast<std::uint32_t>(record.uID) != ExcludeIcon.IconID) return false;
+  return SameTextAscii(ExtractFileBaseName(ExcludeIcon.ExeName),
+                       ExtractFileBaseName(GetExeNameOfWindow(platform_, record.hWnd)));
+}
+
+int TQvOwnedTrayIconList::NotifyAdd(const TrayNotifyRecord& record) {
+  if (IsExcluded(record)) return 0;
+  if (record.uID < 0) return 0;
+  const int found = FindPair(record.hWnd, static_cast<std::uint32_t>(record.uID));
+  if (found >= 0) {
+    TQvOwnedTrayIcon& known = Items(found);
+    if (known.PendingOp != TPendingOp::poAdd) return 1;  // the owner repeats its add
+    known.PendingOp = TPendingOp::poNone;               // our own re-add came back
+    return 0;
+  }
+
+  TQvOwnedTrayIcon& icon = AddIcon(record);
+  const IconRef ref = RefAt(Count() - 1);
+  const int answer = ApplyRememberedState(icon);
+  if (AutoSort) SortIcons();
+  const int index = Find(ref);
+  if (index >= 0) RaiseChanged(index, TQvOwnedTrayIconOper::opAdded);
+  return answer;
+}
+
+int TQvOwnedTrayIconList::ApplyRememberedState(TQvOwnedTrayIcon& icon) {
+  std::uint8_t state = IconStateShown;
+  const int entry = autoHideList_.FindOrAddForIcon(&icon, AddNewIconToBegin);
+  if (entry >= 0) {
+    const TQvIconParam& params = autoHideList_.Items(entry);
+    icon.LastAccessTime = params.LastAccessTime;
+    state = params.IconState;
+  }
+  if (state >= IconStateShown) return 0;
+  if (state == IconStateAutoHide) icon.SetAutoHide(true);
+  // Held back from the start: the owner's add never reaches the area.
+  icon.Hidden = true;
+  icon.WasHidden = true;
+  return 1;
+}
+
+int TQvOwnedTrayIconList::NotifyModify(const TrayNotifyRecord& record) {
+  const int found = FindPair(record.hWnd, static_cast<std::uint32_t>(record.uID));
+  if (found < 0) return 0;
+  IconRef ref = RefAt(found);
+  // Bringing a hide-if-inactive icon back issues a call, which may come back
+  // through the hook at once when made directly.
+  Items(found).ApplyChanges(record);
+  ref.hint = Find(ref);
+  if (ref.hint < 0) return 0;
+  RaiseChanged(ref.hint, TQvOwnedTrayIconOper::opChanged);
+  ref.hint = Find(ref);
+  if (ref.hint < 0) return 0;  // a handler dropped it: nothing of ours to hold back
+  return Items(ref.hint).IsHidden() ? 1 : 0;
+}
+
+int TQvOwnedTrayIconList::NotifyDelete(const TrayNotifyRecord& record) {
+  // The walk's matches are taken first, because the handlers it runs may
+  // reorder or destroy icons.
+  std::vector<IconRef> matches;
+  for (int i = 0; i < Count(); ++i) {
+    const Entry& entry = icons_[static_cast<std::size_t>(i)];
+    if (entry.wnd == record.hWnd && entry.id == static_cast<std::uint32_t>(record.uID)) {
+      matches.push_back(RefAt(i));
+    }
+  }
+  for (IconRef& ref : matches) {
+    ref.hint = Find(ref);
+    if (ref.hint < 0) continue;
+    TQvOwnedTrayIcon& icon = Items(ref.hint);
+    if (icon.PendingOp == TPendingOp::poDelete) {  // our own hide came back
+      icon.PendingOp = TPendingOp::poNone;
+      RaiseChanged(ref.hint, TQvOwnedTrayIconOper::opChanged);
+      continue;
+    }
+    RaiseChanged(ref.hint, TQvOwnedTrayIconOper::opDeleted);
+    ref.hint = Find(ref);
+    if (ref.hint < 0) break;  // a handler destroyed it already
+    DeleteIcon(ref.hint);
+    RaiseAfterDelete(ref.hint);
+    break;
+  }
+  return 0;
+}
+
+TQvOwnedTrayIconListEx::TQvOwnedTrayIconListEx(Platform& platform)
+    : TQvOwnedTrayIconList(platform) {
+  window_ = platform_.windows.CreateMessageWindow(
+      [this](std::uint32_t message, WParam wParam, LParam lParam) {
+        return WndProc(message, wParam, lParam);
+      });
+}
+
+TQvOwnedTrayIconListEx::~TQvOwnedTrayIconListEx() { window_.reset(); }
+
+LResult TQvOwnedTrayIconListEx::WndProc(std::uint32_t message, WParam wParam, LParam lParam) {
+  if (message != msg::WM_COPYDATA) {
+    return platform_.windows.DefWindowProc(window_ ? window_->Handle() : 0, message, wParam,
+                                           lParam);
+  }
+  const auto* block = reinterpret_cast<const CopyDataBlock*>(lParam);
+  if (block == nullptr || block->lpData == nullptr) return 0;
+  try {
+    return HandleNotification(TrayNotifyRecord::FromBytes(block->lpData, block->cbData));
+  } catch (...) {
+    return 0;  // the call passes, whatever went wrong here
+  }
+}
+
+}  // namespace corvelle

@@ -1,0 +1,151 @@
+#pragma once
+// TQvOwnedTrayIconList: the captured icons of other programs, the options that
+// govern them and the remembered parameters per executable.
+// TQvOwnedTrayIconListEx: the same with the message window to which the hook
+// library reports every notify-icon call, answering whether it may pass.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support/timer.h"
+#include "tray/icon_params.h"
+#include "tray/notify_records.h"
+#include "tray/owned_tray_icon.h"
+
+namespace corvelle {
+
+enum class TQvOwnedTrayIconOper : std::uint8_t { opAdded = 0, opDeleted = 1, opChanged = 2 };
+
+// The one icon that the list never captures: the program's own.
+struct TExcludeIcon {
+  std::string ExeName;
+  std::uint32_t IconID = 0;
+};
+
+class TQvOwnedTrayIconList;
+using TQvOwnedTrayIconChanged =
+    std::function<void(TQvOwnedTrayIconList& sender, int index, TQvOwnedTrayIconOper oper)>;
+using TQvOwnedTrayIconAfterDelete = std::function<void(TQvOwnedTrayIconList& sender, int index)>;
+
+inline constexpr std::uint32_t DefaultRemoveDeadInterval = 5000;
+inline constexpr double DefaultRecentlyUsedInterval = 4.0;
+
+// Event handlers may destroy icons (through DeleteIcon or Clear) and call any
+// operation of the list; they must not destroy the list itself.
+class TQvOwnedTrayIconList {
+ public:
+  explicit TQvOwnedTrayIconList(Platform& platform);
+  // Puts every hidden icon back into the notification area, then destroys
+  // the icons.
+  virtual ~TQvOwnedTrayIconList();
+  TQvOwnedTrayIconList(const TQvOwnedTrayIconList&) = delete;
+  TQvOwnedTrayIconList& operator=(const TQvOwnedTrayIconList&) = delete;
+
+  int Count() const { return static_cast<int>(icons_.size()); }
+  // Throws std::out_of_range outside 0..Count-1.
+  TQvOwnedTrayIcon& Items(int index) const;
+  // -1 when the icon is not in the list.
+  int IndexOf(const TQvOwnedTrayIcon* icon) const;
+
+  TQvOwnedTrayIcon& AddIcon(const TrayNotifyRecord& record);
+  // Throws std::out_of_range outside 0..Count-1.
+  void DeleteIcon(int index);
+  void Clear();
+
+  void SortIcons();
+  void MoveIcon(int fromIndex, int toIndex);
+  void RemoveDeadIcons();
+  void ShowAllIcons();
+  void RestoreIcons();
+  void SaveAccessTimes();
+
+  std::int32_t InactiveInterval() const { return inactiveInterval_; }
+  void SetInactiveInterval(std::int32_t ms);
+  std::uint32_t RemoveDeadInterval() const { return removeDeadTimer_.Interval(); }
+  void SetRemoveDeadInterval(std::uint32_t ms) { removeDeadTimer_.SetInterval(ms); }
+
+  TIconParams& AutoHideList() { return autoHideList_; }
+
+  // 1 keeps the reported call from the notification area, 0 lets it pass.
+  int HandleNotification(const TrayNotifyRecord& record);
+
+  TQvOwnedTrayIconChanged OwnedTrayIconChanged;
+  TQvOwnedTrayIconAfterDelete OwnedTrayIconAfterDelete;
+  bool AutoSort = false;
+  bool AddNewIconToBegin = false;
+  bool ShowExeName = false;
+  std::string NoTitleStr;
+  bool HideLongTimeNotUsed = false;
+  double RecentlyUsedInterval = DefaultRecentlyUsedInterval;  // days
+  bool IfNoTitleThenExeName = false;
+  TExcludeIcon ExcludeIcon;
+
+ protected:
+  Platform& platform_;
+
+ private:
+  friend class TQvOwnedTrayIcon;
+
+  // The pair sits beside the icon so that finding a reported icon walks one
+  // small contiguous array instead of every icon object.
+  struct Entry {
+    WindowHandle wnd;
+    std::uint32_t id;
+    std::unique_ptr<TQvOwnedTrayIcon> icon;
+  };
+  // An icon held across a call that may run handlers, which may destroy it.
+  struct IconRef {
+    const TQvOwnedTrayIcon* icon;
+    std::uint64_t serial;
+    int hint;  // where it was last seen: the usual place to find it again
+  };
+
+  int FindPair(WindowHandle wnd, std::uint32_t id) const;
+  IconRef RefAt(int index) const;
+  // The icon's current index; -1 once it has been destroyed.
+  int Find(IconRef ref) const;
+  // Called by a dying icon: takes it out of the list without destroying it.
+  void Detach(const TQvOwnedTrayIcon* icon);
+  // Interval of the icons' inactivity timers: a negative setting never fires.
+  std::uint32_t IconTimerInterval() const;
+  bool WideTips() const { return isWinNT_; }
+
+  bool IsExcluded(const TrayNotifyRecord& record);
+  int NotifyAdd(const TrayNotifyRecord& record);
+  // The remembered state of a new icon's executable; the answer to its add.
+  int ApplyRememberedState(TQvOwnedTrayIcon& icon);
+  int NotifyModify(const TrayNotifyRecord& record);
+  int NotifyDelete(const TrayNotifyRecord& record);
+  void RaiseChanged(int index, TQvOwnedTrayIconOper oper);
+  void RaiseAfterDelete(int index);
+
+  TIconParams autoHideList_;
+  std::vector<Entry> icons_;
+  TTimer removeDeadTimer_;
+  std::int32_t inactiveInterval_ = 0;
+  std::uint64_t nextSerial_ = 1;
+  bool isWinNT_;  // the family cannot change while the program runs
+};
+
+class TQvOwnedTrayIconListEx : public TQvOwnedTrayIconList {
+ public:
+  explicit TQvOwnedTrayIconListEx(Platform& platform);
+  // The window goes first, so that no report arrives while the icons are put
+  // back and destroyed.
+  ~TQvOwnedTrayIconListEx() override;
+
+  WindowHandle Handle() const { return window_->Handle(); }
+
+  // Takes WM_COPYDATA notify records and answers them; everything else goes
+  // to the default processing.
+  virtual LResult WndProc(std::uint32_t message, WParam wParam, LParam lParam);
+
+ private:
+  std::unique_ptr<IMessageWindow> window_;
+};
+
+}  // namespace corvelle
