@@ -8,19 +8,6 @@
 
 namespace corvelle {
 
-namespace mb {
-inline constexpr std::uint32_t MB_OK = 0x0000;
-inline constexpr std::uint32_t MB_YESNO = 0x0004;
-inline constexpr std::uint32_t MB_ICONSTOP = 0x0010;
-inline constexpr std::uint32_t MB_ICONQUESTION = 0x0020;
-inline constexpr std::uint32_t MB_DEFBUTTON2 = 0x0100;
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
-inline constexpr std::uint32_t HELP_FINDER = 11;
-}  // namespace mb
-
 class IDialogs {
  public:
   virtual ~IDialogs() = default;

@@ -8,13 +8,6 @@
 
 namespace corvelle {
 
-namespace hk {
-inline constexpr std::uint32_t MOD_ALT = 1;
-inline constexpr std::uint32_t MOD_CONTROL = 2;
-inline constexpr std::uint32_t MOD_SHIFT = 4;
-inline constexpr std::uint32_t MOD_WIN = 8;
-}  // namespace hk
-
 class IHotKeys {
  public:
   virtual ~IHotKeys() = default;

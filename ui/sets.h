@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "platform/types.h"
+
 namespace corvelle {
 
 // A set of the elements of `Enum`, whose values must be 0..31.
@@ -71,16 +73,5 @@ constexpr TShortCut ShortCut(std::uint16_t key, TShiftState shift) {
   if (shift.Contains(TShiftStateElement::ssAlt)) result |= scut::scAlt;
   return result;
 }
-
-namespace vk {
-inline constexpr std::uint16_t VK_RETURN = 13;
-inline constexpr std::uint16_t VK_SHIFT = 16;
-inline constexpr std::uint16_t VK_CONTROL = 17;
-inline constexpr std::uint16_t VK_MENU = 18;
-inline constexpr std::uint16_t VK_ESCAPE = 27;
-inline constexpr std::uint16_t VK_SPACE = 32;
-inline constexpr std::uint16_t VK_UP = 38;
-inline constexpr std::uint16_t VK_DOWN = 40;
-}  // namespace vk
 
 }  // namespace corvelle
