@@ -158,7 +158,8 @@ void Report(benchmark::State& state, const Intake& intake, std::uint64_t windowC
             std::uint64_t processListCalls) {
   const auto records = static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations());
-  state.counters["window_calls"] = static_cast<double>(intake.windows.calls - windowCalls) / records;
+  state.counters["window_calls"] =
+      static_cast<double>(intake.windows.calls - windowCalls) / records;
   state.counters["process_lists"] =
       static_cast<double>(intake.system.processListCalls - processListCalls) / records;
 }
