@@ -131,12 +131,4 @@ void BM_SaveAndLoad(benchmark::State& state) {
 BENCHMARK(BM_SaveAndLoad)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// Until the captured icon joins the build (weak: its own definitions win).
-[[gnu::weak]] bool TIconParams::FindByIcon(TQvOwnedTrayIcon*, int& index) {
-  index = -1;
-  return false;
-}
-[[gnu::weak]] int TIconParams::FindOrAddForIcon(TQvOwnedTrayIcon*, bool) { return -1; }
-
 }  // namespace corvelle

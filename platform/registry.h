@@ -19,44 +19,6 @@ namespace corvelle {
 using RegKeyHandle = std::uintptr_t;
 using RegError = std::int32_t;
 
-// The Windows headers define these names as macros; set them aside while our
-// own constants are declared, so that either header may come first.
-#pragma push_macro("HKEY_CURRENT_USER")
-#pragma push_macro("HKEY_LOCAL_MACHINE")
-#pragma push_macro("KEY_QUERY_VALUE")
-#pragma push_macro("KEY_SET_VALUE")
-#pragma push_macro("KEY_CREATE_SUB_KEY")
-#pragma push_macro("KEY_ENUMERATE_SUB_KEYS")
-#pragma push_macro("DELETE")
-#pragma push_macro("KEY_READ")
-#pragma push_macro("KEY_ALL_ACCESS")
-#pragma push_macro("REG_SZ")
-#pragma push_macro("REG_EXPAND_SZ")
-#pragma push_macro("REG_BINARY")
-#pragma push_macro("REG_DWORD")
-#pragma push_macro("ERROR_SUCCESS")
-#pragma push_macro("ERROR_FILE_NOT_FOUND")
-#pragma push_macro("ERROR_ACCESS_DENIED")
-#pragma push_macro("ERROR_INVALID_HANDLE")
-#pragma push_macro("ERROR_KEY_DELETED")
-#undef HKEY_CURRENT_USER
-#undef HKEY_LOCAL_MACHINE
-#undef KEY_QUERY_VALUE
-#undef KEY_SET_VALUE
-#undef KEY_CREATE_SUB_KEY
-#undef KEY_ENUMERATE_SUB_KEYS
-#undef DELETE
-#undef KEY_READ
-#undef KEY_ALL_ACCESS
-#undef REG_SZ
-#undef REG_EXPAND_SZ
-#undef REG_BINARY
-#undef REG_DWORD
-#undef ERROR_SUCCESS
-#undef ERROR_FILE_NOT_FOUND
-#undef ERROR_ACCESS_DENIED
-#undef ERROR_INVALID_HANDLE
-#undef ERROR_KEY_DELETED
 namespace reg {
 inline constexpr RegKeyHandle HKEY_CURRENT_USER = 0x80000001u;
 inline constexpr RegKeyHandle HKEY_LOCAL_MACHINE = 0x80000002u;
@@ -84,24 +46,6 @@ inline bool IsRootKey(RegKeyHandle key) {
   return key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE;
 }
 }  // namespace reg
-#pragma pop_macro("HKEY_CURRENT_USER")
-#pragma pop_macro("HKEY_LOCAL_MACHINE")
-#pragma pop_macro("KEY_QUERY_VALUE")
-#pragma pop_macro("KEY_SET_VALUE")
-#pragma pop_macro("KEY_CREATE_SUB_KEY")
-#pragma pop_macro("KEY_ENUMERATE_SUB_KEYS")
-#pragma pop_macro("DELETE")
-#pragma pop_macro("KEY_READ")
-#pragma pop_macro("KEY_ALL_ACCESS")
-#pragma pop_macro("REG_SZ")
-#pragma pop_macro("REG_EXPAND_SZ")
-#pragma pop_macro("REG_BINARY")
-#pragma pop_macro("REG_DWORD")
-#pragma pop_macro("ERROR_SUCCESS")
-#pragma pop_macro("ERROR_FILE_NOT_FOUND")
-#pragma pop_macro("ERROR_ACCESS_DENIED")
-#pragma pop_macro("ERROR_INVALID_HANDLE")
-#pragma pop_macro("ERROR_KEY_DELETED")
 
 class IRegistry {
  public:

@@ -37,8 +37,12 @@ BASE_PACKAGES=(cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev
 
 # configure + build one preset; -j2: the machine is shared.
 build_preset() {
+  local start=$SECONDS status
   log "building $1"
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j2
+  status=$?
+  log "building $1 took $((SECONDS - start)) s"
+  return $status
 }
 
 wine_env() {
@@ -117,7 +121,7 @@ start_wine() {
 # the desktop (with its tray) would end and restart between test programs.
 start_keeper() {
   local client=$1 i
-  wine "$client" /log 'C:\keeper.log' "window keeper" "echo started" wait \
+  wine "$client" /log 'C:\keeper.log' "echo started" wait \
     </dev/null >/dev/null 2>&1 &
   KEEPER_PID=$!
   for i in $(seq 200); do

@@ -1,6 +1,7 @@
 #include "support/registry.h"
 
 #include <optional>
+#include <utility>
 
 #include "support/utils.h"
 
@@ -60,10 +61,8 @@ bool DeleteTreeBelow(IRegistry& registry, RegKeyHandle parent, std::string_view 
 
 }  // namespace
 
-TRegistry::TRegistry(IRegistry& registry) : TRegistry(registry, reg::KEY_ALL_ACCESS) {}
-
 TRegistry::TRegistry(IRegistry& registry, std::uint32_t access)
-    : registry_(registry), rootKey_(reg::HKEY_CURRENT_USER), access_(access) {}
+    : registry_(registry), access_(access) {}
 
 void TRegistry::SetRootKey(RegKeyHandle root) {
   if (root == rootKey_) return;

@@ -25,10 +25,8 @@ class ERegistryException : public std::runtime_error {
 
 class TRegistry {
  public:
-  // Root HKEY_CURRENT_USER, no key open, access KEY_ALL_ACCESS unless given.
-  // (The constants stay out of this header: Win32 code includes it too.)
-  explicit TRegistry(IRegistry& registry);
-  TRegistry(IRegistry& registry, std::uint32_t access);
+  // Root HKEY_CURRENT_USER, no key open.
+  explicit TRegistry(IRegistry& registry, std::uint32_t access = reg::KEY_ALL_ACCESS);
   virtual ~TRegistry() = default;
   TRegistry(const TRegistry&) = delete;
   TRegistry& operator=(const TRegistry&) = delete;
@@ -79,7 +77,7 @@ class TRegistry {
   RegKeyHandle BaseKey(bool relative) const;
   RegKeyHandle ValueKey() const { return currentKey_ ? currentKey_.get() : rootKey_; }
 
-  RegKeyHandle rootKey_;
+  RegKeyHandle rootKey_ = reg::HKEY_CURRENT_USER;
   std::uint32_t access_;
   UniqueRegKey currentKey_;
   std::string currentPath_;

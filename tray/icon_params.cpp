@@ -37,10 +37,14 @@ struct KeyCloser {
 
 }  // namespace
 
-TQvIconParam& TIconParams::Items(int index) {
+void TIconParams::CheckIndex(int index) const {
   if (index < 0 || index >= Count()) {
     throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
   }
+}
+
+TQvIconParam& TIconParams::Items(int index) {
+  CheckIndex(index);
   return *items_[static_cast<std::size_t>(index)];
 }
 
@@ -137,10 +141,8 @@ void TIconParams::Clear() {
 }
 
 void TIconParams::Move(int from, int to) {
-  if (from < 0 || from >= Count() || to < 0 || to >= Count()) {
-    throw std::out_of_range("List index out of bounds (" +
-                            std::to_string(from < 0 || from >= Count() ? from : to) + ")");
-  }
+  CheckIndex(from);
+  CheckIndex(to);
   const auto begin = items_.begin();
   if (from < to) {
     std::rotate(begin + from, begin + from + 1, begin + to + 1);

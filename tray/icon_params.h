@@ -68,12 +68,14 @@ class TIconParams {
   // leaves the list as it is when the key is missing, skips what cannot be
   // read, and sorts. Leaves the registry object with no key open.
   void LoadFromRegistry(TRegIniFile* registry, std::string_view keyPath);
-  // Renumbers, erases `keyPath` and writes every entry again. Throws
-  // ERegistryException at the first refused write, after the entries before it
-  // were written. Leaves the registry object with no key open.
+  // Renumbers, erases `keyPath` and writes every entry again; writes nothing
+  // when the key cannot be made. Throws ERegistryException at the first
+  // refused write, after the entries before it were written. Leaves the
+  // registry object with no key open.
   void SaveToRegistry(TQvRegIniFile* registry, std::string_view keyPath);
 
  private:
+  void CheckIndex(int index) const;
   int PositionOf(const TQvIconParam* entry) const;
   void IndexEntry(TQvIconParam* entry);
   void RebuildIndex();

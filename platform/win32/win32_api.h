@@ -9,6 +9,9 @@
 // after the system headers, every such macro is undefined again (the list is
 // generated from the core's headers at configure time). Win32 code therefore
 // calls the explicit ...A/...W functions (SendMessageA), never the selectors.
+// Constants of the namespaces brought in below keep working under their usual
+// names; a system constant whose core twin has another type (the registry's
+// predefined keys) has to be converted where it is used.
 
 #include "platform/types.h"
 

@@ -1,29 +1,26 @@
 #include "platform/win32/win32_registry.h"
 
-namespace {
-// Taken before <windows.h> turns these names into its own macros.
-constexpr corvelle::RegKeyHandle kCurrentUser = corvelle::reg::HKEY_CURRENT_USER;
-constexpr corvelle::RegKeyHandle kLocalMachine = corvelle::reg::HKEY_LOCAL_MACHINE;
-}  // namespace
-
-#include <windows.h>
-
 #include <string>
+
+#include "platform/win32/win32_api.h"
+
+// The system's names of the registry constants are taken back by
+// win32_api.h; the core's (reg::) stand in, with the same values.
 
 namespace corvelle::win32 {
 namespace {
 
-// The predefined roots are sign-extended pointers on 64-bit Windows, so they
-// are mapped by name rather than by value.
+// The predefined roots are 32-bit values that 64-bit Windows expects
+// sign-extended, as its own HKEY_CURRENT_USER is.
 HKEY ToHkey(RegKeyHandle key) {
-  if (key == kCurrentUser) return HKEY_CURRENT_USER;
-  if (key == kLocalMachine) return HKEY_LOCAL_MACHINE;
+  if (reg::IsRootKey(key)) {
+    return reinterpret_cast<HKEY>(
+        static_cast<std::intptr_t>(static_cast<std::int32_t>(static_cast<std::uint32_t>(key))));
+  }
   return reinterpret_cast<HKEY>(key);
 }
 
 RegKeyHandle FromHkey(HKEY key) { return reinterpret_cast<RegKeyHandle>(key); }
-
-bool IsRoot(RegKeyHandle key) { return key == kCurrentUser || key == kLocalMachine; }
 
 }  // namespace
 
@@ -31,7 +28,7 @@ RegError Win32Registry::OpenKey(RegKeyHandle parent, std::string_view subKey, st
                                 RegKeyHandle& result) {
   HKEY key = nullptr;
   const LONG error = RegOpenKeyExA(ToHkey(parent), std::string(subKey).c_str(), 0, access, &key);
-  if (error == ERROR_SUCCESS) result = FromHkey(key);
+  if (error == reg::ERROR_SUCCESS) result = FromHkey(key);
   return error;
 }
 
@@ -40,12 +37,12 @@ RegError Win32Registry::CreateKey(RegKeyHandle parent, std::string_view subKey,
   HKEY key = nullptr;
   const LONG error = RegCreateKeyExA(ToHkey(parent), std::string(subKey).c_str(), 0, nullptr,
                                      REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr);
-  if (error == ERROR_SUCCESS) result = FromHkey(key);
+  if (error == reg::ERROR_SUCCESS) result = FromHkey(key);
   return error;
 }
 
 RegError Win32Registry::CloseKey(RegKeyHandle key) {
-  if (IsRoot(key)) return ERROR_SUCCESS;
+  if (reg::IsRootKey(key)) return reg::ERROR_SUCCESS;
   return RegCloseKey(ToHkey(key));
 }
 
@@ -57,29 +54,29 @@ RegError Win32Registry::QueryValue(RegKeyHandle key, std::string_view name, std:
   LONG error =
       RegQueryValueExA(ToHkey(key), valueName.c_str(), nullptr, &valueType, nullptr, &size);
   // The value may grow between the two calls; ask again with the new size.
-  for (int attempt = 0; error == ERROR_SUCCESS && attempt < 8; ++attempt) {
+  for (int attempt = 0; error == reg::ERROR_SUCCESS && attempt < 8; ++attempt) {
     data.resize(size);
     DWORD got = size;
     error = RegQueryValueExA(ToHkey(key), valueName.c_str(), nullptr, &valueType,
                              reinterpret_cast<BYTE*>(data.data()), &got);
-    if (error == ERROR_SUCCESS) {
+    if (error == reg::ERROR_SUCCESS) {
       data.resize(got);
       type = valueType;
-      return ERROR_SUCCESS;
+      return reg::ERROR_SUCCESS;
     }
     if (error == ERROR_MORE_DATA) {
       size = got;
-      error = ERROR_SUCCESS;
+      error = reg::ERROR_SUCCESS;
     }
   }
-  return error == ERROR_SUCCESS ? ERROR_MORE_DATA : error;
+  return error == reg::ERROR_SUCCESS ? ERROR_MORE_DATA : error;
 }
 
 RegError Win32Registry::SetStringValue(RegKeyHandle key, std::string_view name,
                                        std::string_view value) {
   const std::string data(value);  // with its terminating NUL
   if (data.size() >= MAXDWORD) return ERROR_INVALID_PARAMETER;
-  return RegSetValueExA(ToHkey(key), std::string(name).c_str(), 0, REG_SZ,
+  return RegSetValueExA(ToHkey(key), std::string(name).c_str(), 0, reg::REG_SZ,
                         reinterpret_cast<const BYTE*>(data.c_str()),
                         static_cast<DWORD>(data.size() + 1));
 }
@@ -89,18 +86,18 @@ RegError Win32Registry::EnumKeyNames(RegKeyHandle key, std::vector<std::string>&
   DWORD maxLength = 0;
   LONG error = RegQueryInfoKeyA(ToHkey(key), nullptr, nullptr, nullptr, nullptr, &maxLength,
                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  if (error != ERROR_SUCCESS) return error;
+  if (error != reg::ERROR_SUCCESS) return error;
   std::string buffer(maxLength + 1, '\0');
   for (DWORD index = 0;;) {
     DWORD length = static_cast<DWORD>(buffer.size());
     error = RegEnumKeyExA(ToHkey(key), index, buffer.data(), &length, nullptr, nullptr, nullptr,
                           nullptr);
-    if (error == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+    if (error == ERROR_NO_MORE_ITEMS) return reg::ERROR_SUCCESS;
     if (error == ERROR_MORE_DATA && buffer.size() < 65536) {  // a longer name came meanwhile
       buffer.resize(buffer.size() * 2);
       continue;
     }
-    if (error != ERROR_SUCCESS) return error;
+    if (error != reg::ERROR_SUCCESS) return error;
     names.emplace_back(buffer.data(), length);
     ++index;
   }

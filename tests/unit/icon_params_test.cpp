@@ -166,6 +166,15 @@ TEST_F(IconParamsTest, OrderingOperations) {
   EXPECT_FALSE(params.FindByExeName("A", index));
 }
 
+TEST_F(IconParamsTest, ARenamedEntryIsNotFoundByItsOldName) {
+  params.FindOrAdd("OLD.EXE", "", false);
+  params.Items(0).ExeName = "NEW.EXE";
+  int index = -1;
+  EXPECT_FALSE(params.FindByExeName("old.exe", index));
+  EXPECT_TRUE(params.FindByExeName("new.exe", index));
+  EXPECT_EQ(params.FindOrAdd("OLD.EXE", "", false), 1);
+}
+
 TEST_F(IconParamsTest, SaveWritesTheExactLayout) {
   fake.system.decimalSeparator = ',';
   params.FindOrAdd("NOTEPAD.EXE", "Notepad", false);
@@ -357,14 +366,4 @@ TEST_F(IconParamsTest, ThousandsOfEntriesRoundTrip) {
 }
 
 }  // namespace
-}  // namespace corvelle
-
-// Stand-ins for the two lookups by captured icon until the captured icon joins
-// the build; weak, so that its own definitions take over.
-namespace corvelle {
-[[gnu::weak]] bool TIconParams::FindByIcon(TQvOwnedTrayIcon*, int& index) {
-  index = -1;
-  return false;
-}
-[[gnu::weak]] int TIconParams::FindOrAddForIcon(TQvOwnedTrayIcon*, bool) { return -1; }
 }  // namespace corvelle

@@ -19,7 +19,8 @@ class ChildProcess {
   ChildProcess(const std::string& exePath, const std::vector<std::string>& arguments);
   ~ChildProcess();
   ChildProcess(ChildProcess&&) noexcept = default;
-  ChildProcess& operator=(ChildProcess&&) noexcept = default;
+  // Would silently let go of a running process.
+  ChildProcess& operator=(ChildProcess&&) = delete;
 
   std::uint32_t Pid() const { return pid_; }
   bool Running() const;

@@ -1,0 +1,173 @@
+// The hook library's portable parts: reading callers' records of every
+// version, and sizing the instructions moved out of the way of a jump.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hook/notify_capture.h"
+#include "hook/x86_prologue.h"
+
+namespace corvelle::hook {
+namespace {
+
+// A caller's record of `cbSize` bytes, followed by bytes the caller does not own.
+std::vector<std::uint8_t> CallerRecord(std::uint32_t cbSize, std::uint32_t flags) {
+  std::vector<std::uint8_t> bytes(cbSize + 512, 0xEE);
+  std::memset(bytes.data(), 0, cbSize);
+  const std::uint32_t header[] = {cbSize, 0x1234, 7, flags, 0x8001, 0x5678};
+  std::memcpy(bytes.data(), header, std::min<std::size_t>(sizeof header, cbSize));
+  return bytes;
+}
+
+void PutAnsiTip(std::vector<std::uint8_t>& bytes, const std::string& tip) {
+  std::memcpy(bytes.data() + kTipOffset, tip.data(), tip.size());
+}
+
+void PutWideTip(std::vector<std::uint8_t>& bytes, const std::u16string& tip) {
+  std::memcpy(bytes.data() + kTipOffset, tip.data(), tip.size() * 2);
+}
+
+// Latin-1 stands in for the system's code page.
+std::size_t Latin1(const char* text, std::size_t length, char16_t* out, std::size_t capacity) {
+  std::size_t i = 0;
+  for (; i < length && i < capacity; ++i) out[i] = static_cast<unsigned char>(text[i]);
+  return i;
+}
+
+std::u16string Tip(const TrayNotifyRecord& record) {
+  return std::u16string(record.szTip);
+}
+
+TEST(HookCapture, ReadsTheHeaderOfEveryVersion) {
+  struct Case {
+    std::uint32_t cbSize;
+    CharWidth width;
+  };
+  for (const Case& c : {Case{88, CharWidth::kAnsi}, Case{488, CharWidth::kAnsi},
+                        Case{504, CharWidth::kAnsi}, Case{508, CharWidth::kAnsi},
+                        Case{152, CharWidth::kWide}, Case{936, CharWidth::kWide},
+                        Case{952, CharWidth::kWide}, Case{956, CharWidth::kWide}}) {
+    SCOPED_TRACE(c.cbSize);
+    auto bytes = CallerRecord(c.cbSize, 7);
+    const TrayNotifyRecord record = CaptureCall(1, bytes.data(), c.width, Latin1);
+    EXPECT_EQ(record.NotifyMessage, 1u);
+    EXPECT_EQ(record.cbSize, c.cbSize);
+    EXPECT_EQ(record.hWnd, 0x1234u);
+    EXPECT_EQ(record.uID, 7);
+    EXPECT_EQ(record.uFlags, 7u);
+    EXPECT_EQ(record.uCallbackMessage, 0x8001u);
+    EXPECT_EQ(record.hIcon, 0x5678u);
+  }
+}
+
+TEST(HookCapture, TipIsCutTo63UnitsFromEitherWidthAndVersion) {
+  const std::string longAnsi(127, 'a');
+  const std::u16string longWide(127, u'w');
+  for (std::uint32_t cbSize : {88u, 488u, 508u}) {
+    auto bytes = CallerRecord(cbSize, 4);
+    PutAnsiTip(bytes, longAnsi.substr(0, cbSize == 88 ? 63 : 127));
+    EXPECT_EQ(Tip(CaptureCall(0, bytes.data(), CharWidth::kAnsi, Latin1)),
+              std::u16string(63, u'a'));
+  }
+  for (std::uint32_t cbSize : {152u, 936u, 956u}) {
+    auto bytes = CallerRecord(cbSize, 4);
+    PutWideTip(bytes, longWide.substr(0, cbSize == 152 ? 63 : 127));
+    EXPECT_EQ(Tip(CaptureCall(0, bytes.data(), CharWidth::kWide, Latin1)),
+              std::u16string(63, u'w'));
+  }
+}
+
+TEST(HookCapture, TipWithoutNulStopsAtTheEndOfTheCallersField) {
+  // A first-version record whose 64 tip bytes are all text: nothing past the
+  // record (filled with 0xEE here) may leak into the report.
+  auto bytes = CallerRecord(88, 4);
+  std::memset(bytes.data() + kTipOffset, 'x', 64);
+  EXPECT_EQ(Tip(CaptureCall(0, bytes.data(), CharWidth::kAnsi, Latin1)), std::u16string(63, u'x'));
+
+  auto shortTip = CallerRecord(88, 4);
+  PutAnsiTip(shortTip, "caf\xE9");
+  EXPECT_EQ(Tip(CaptureCall(0, shortTip.data(), CharWidth::kAnsi, Latin1)), u"caf\u00E9");
+}
+
+TEST(HookCapture, NeverSplitsASurrogatePair) {
+  auto bytes = CallerRecord(956, 4);
+  std::u16string tip(62, u'a');
+  tip += u"\U0001F600";  // units 62 and 63
+  PutWideTip(bytes, tip);
+  EXPECT_EQ(Tip(CaptureCall(0, bytes.data(), CharWidth::kWide, Latin1)), std::u16string(62, u'a'));
+}
+
+TEST(HookCapture, FieldsWhoseFlagIsClearAreSentAsZero) {
+  auto bytes = CallerRecord(956, 0);
+  PutWideTip(bytes, u"stale");
+  const TrayNotifyRecord record = CaptureCall(2, bytes.data(), CharWidth::kWide, Latin1);
+  EXPECT_EQ(record.hWnd, 0x1234u);
+  EXPECT_EQ(record.uID, 7);
+  EXPECT_EQ(record.uCallbackMessage, 0u);
+  EXPECT_EQ(record.hIcon, 0u);
+  EXPECT_EQ(Tip(record), u"");
+}
+
+TEST(HookCapture, ShortRecordsAreReadOnlyAsFarAsTheyGo) {
+  auto bytes = CallerRecord(16, 7);  // cbSize, hWnd, uID, uFlags only
+  const TrayNotifyRecord record = CaptureCall(0, bytes.data(), CharWidth::kAnsi, Latin1);
+  EXPECT_EQ(record.uFlags, 7u);
+  EXPECT_EQ(record.uCallbackMessage, 0u);
+  EXPECT_EQ(record.hIcon, 0u);
+  EXPECT_EQ(Tip(record), u"");
+
+  EXPECT_EQ(TipCapacity(0, CharWidth::kWide), 0u);
+  EXPECT_EQ(TipCapacity(100, CharWidth::kWide), 38u);
+  EXPECT_EQ(TipCapacity(300, CharWidth::kWide), 64u);  // between versions: the first's tip
+  EXPECT_EQ(TipCapacity(300, CharWidth::kAnsi), 64u);
+  EXPECT_EQ(TipCapacity(488, CharWidth::kAnsi), 128u);
+}
+
+TEST(HookCapture, OnlyAddModifyAndDeleteAreReported) {
+  EXPECT_TRUE(IsReportedMessage(0));
+  EXPECT_TRUE(IsReportedMessage(1));
+  EXPECT_TRUE(IsReportedMessage(2));
+  EXPECT_FALSE(IsReportedMessage(3));  // set focus
+  EXPECT_FALSE(IsReportedMessage(4));  // set version
+  EXPECT_FALSE(IsReportedMessage(0xFFFFFFFF));
+}
+
+struct Prologue {
+  const char* name;
+  std::vector<std::uint8_t> code;
+  std::size_t movable;  // for a five-byte jump; 0: refused
+};
+
+TEST(HookPrologue, MovesWholeInstructionsOrRefuses) {
+  const std::vector<Prologue> cases = {
+      // The stack-realigning start of the shell's entries under Wine.
+      {"realign", {0x8D, 0x4C, 0x24, 0x04, 0x83, 0xE4, 0xF0, 0xFF, 0x71, 0xFC}, 7},
+      // The hot-patchable start of Windows' own libraries.
+      {"hot patch", {0x8B, 0xFF, 0x55, 0x8B, 0xEC, 0x83, 0xEC, 0x10}, 5},
+      {"frame", {0x55, 0x89, 0xE5, 0x57, 0x56, 0x53}, 5},
+      {"sub esp", {0x81, 0xEC, 0x00, 0x01, 0x00, 0x00}, 6},
+      {"seh", {0x64, 0xA1, 0x00, 0x00, 0x00, 0x00, 0x50}, 6},
+      {"push imm", {0x6A, 0x10, 0x68, 0x00, 0x10, 0x00, 0x00}, 7},
+      {"sib disp32", {0x8B, 0x04, 0x25, 0x00, 0x00, 0x00, 0x00}, 7},
+      {"import thunk", {0xFF, 0x25, 0x00, 0x10, 0x00, 0x10}, 6},
+      {"call rel32", {0x55, 0xE8, 0x00, 0x00, 0x00, 0x00}, 0},
+      {"short jump", {0xEB, 0x05, 0x90, 0x90, 0x90, 0x90}, 0},
+      {"already patched", {0xE9, 0x00, 0x00, 0x00, 0x00}, 0},
+      {"ends early", {0x31, 0xC0, 0xC3, 0x90, 0x90, 0x90}, 0},
+      {"register jump ends early", {0xFF, 0xE0, 0x90, 0x90, 0x90, 0x90}, 0},
+      {"two-byte opcode", {0x0F, 0xB6, 0xC0, 0x90, 0x90, 0x90}, 0},
+  };
+  for (const Prologue& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> code = c.code;
+    code.resize(32, 0xCC);
+    EXPECT_EQ(MovableLength(code.data(), 5), c.movable);
+  }
+}
+
+}  // namespace
+}  // namespace corvelle::hook

@@ -1,0 +1,137 @@
+#include "app/hook_link.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/unit/fakes/fake_platform.h"
+
+namespace corvelle {
+namespace {
+
+constexpr char kLibraryPath[] = "C:\\Program Files\\Corvelle\\Razido.dll";
+constexpr WindowHandle kListWindow = 0x2a0136;
+
+class HookLinkTest : public ::testing::Test {
+ protected:
+  HookLinkTest() {
+    auto& exports = fake.modules.AddLibrary(kLibraryPath).exports;
+    // What the library would see at each call.
+    exports["HookOn"] = [this] {
+      events.push_back("on, block holds " + std::to_string(fake.kernel.ReadUInt32("it649233")));
+    };
+    exports["HookOff"] = [this] {
+      events.push_back("off, library held " +
+                       std::to_string(fake.modules.References(kLibraryPath)) +
+                       ", block there " + std::to_string(fake.kernel.Exists("it649233")));
+    };
+  }
+
+  std::string LoadError() {
+    try {
+      link.LoadHookLibrary(kListWindow);
+    } catch (const std::runtime_error& error) {
+      return error.what();
+    }
+    return {};
+  }
+
+  fake::FakePlatform fake;
+  std::vector<std::string> events;
+  HookLink link{fake, [this] { events.push_back("terminate"); }};
+};
+
+TEST_F(HookLinkTest, LoadsFromTheProgramFolderAndWritesTheBlockBeforeSwitchingOn) {
+  link.LoadHookLibrary(kListWindow);
+  EXPECT_EQ(fake.modules.loads, std::vector<std::string>{kLibraryPath});
+  EXPECT_EQ(events, std::vector<std::string>{"on, block holds " + std::to_string(kListWindow)});
+  EXPECT_EQ(fake.kernel.Find("it649233")->bytes.size(), 4u);
+  EXPECT_TRUE(link.Loaded());
+}
+
+TEST_F(HookLinkTest, UnloadSwitchesOffWhileLoadedThenFreesEverything) {
+  link.LoadHookLibrary(kListWindow);
+  events.clear();
+  link.UnloadHookLibrary();
+  EXPECT_EQ(events, std::vector<std::string>{"off, library held 1, block there 1"});
+  EXPECT_EQ(fake.modules.References(kLibraryPath), 0);
+  EXPECT_FALSE(fake.kernel.Exists("it649233"));
+  EXPECT_FALSE(link.Loaded());
+
+  link.UnloadHookLibrary();  // nothing left to do
+  EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(HookLinkTest, ReloadingAfterUnloadSwitchesOnAgain) {
+  link.LoadHookLibrary(kListWindow);
+  link.UnloadHookLibrary();
+  link.LoadHookLibrary(kListWindow + 2);
+  EXPECT_EQ(events.back(), "on, block holds " + std::to_string(kListWindow + 2));
+  EXPECT_EQ(fake.modules.References(kLibraryPath), 1);
+}
+
+TEST_F(HookLinkTest, DestroyingTheLinkSwitchesOffAndFrees) {
+  {
+    HookLink scoped(fake, [] {});
+    scoped.LoadHookLibrary(kListWindow);
+  }
+  EXPECT_EQ(events.back(), "off, library held 1, block there 1");
+  EXPECT_EQ(fake.modules.References(kLibraryPath), 0);
+}
+
+TEST_F(HookLinkTest, MissingLibraryTerminatesThenRaises) {
+  fake.system.executablePath = "D:\\elsewhere\\corvelle.exe";
+  EXPECT_EQ(LoadError(), "Error loading Razido.dll");
+  EXPECT_EQ(fake.modules.loads, std::vector<std::string>{"D:\\elsewhere\\Razido.dll"});
+  EXPECT_EQ(events, std::vector<std::string>{"terminate"});
+  EXPECT_FALSE(fake.kernel.Exists("it649233"));
+  link.UnloadHookLibrary();  // nothing to switch off
+  EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(HookLinkTest, MissingExportTerminatesThenRaisesWithoutSwitchingOn) {
+  for (const char* missing : {"HookOn", "HookOff"}) {
+    SCOPED_TRACE(missing);
+    fake::FakePlatform local;
+    auto& exports = local.modules.AddLibrary(kLibraryPath).exports;
+    int switched = 0;
+    exports["HookOn"] = [&] { ++switched; };
+    exports["HookOff"] = [&] { ++switched; };
+    exports.erase(missing);
+    int terminated = 0;
+    HookLink partial(local, [&] { ++terminated; });
+    EXPECT_THROW(
+        {
+          try {
+            partial.LoadHookLibrary(kListWindow);
+          } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "Cannot find the required DLL functions");
+            throw;
+          }
+        },
+        std::runtime_error);
+    EXPECT_EQ(terminated, 1);
+    EXPECT_EQ(switched, 0);
+    EXPECT_FALSE(local.kernel.Exists("it649233"));
+  }
+}
+
+TEST_F(HookLinkTest, RefusedBlockTerminatesThenRaisesWithoutSwitchingOn) {
+  fake.kernel.refused.insert("it649233");
+  EXPECT_EQ(LoadError(), "Error while create file");
+  EXPECT_EQ(events, std::vector<std::string>{"terminate"});
+}
+
+TEST_F(HookLinkTest, AStaleBlockIsOverwritten) {
+  auto stale = fake.kernel.CreateFileMapping("it649233", 4);
+  auto view = stale->MapViewOfFile(MapAccess::kWrite, 0, 0);
+  const std::uint32_t old = 0x777;
+  std::memcpy(view->Data(), &old, sizeof old);
+  link.LoadHookLibrary(kListWindow);
+  EXPECT_EQ(fake.kernel.ReadUInt32("it649233"), kListWindow);
+}
+
+}  // namespace
+}  // namespace corvelle
