@@ -158,7 +158,8 @@ void Report(benchmark::State& state, const Intake& intake, std::uint64_t windowC
             std::uint64_t processListCalls) {
   const auto records = static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations());
-  state.counters["window_calls"] = static_cast<double>(intake.windows.calls - windowCalls) / records;
+  state.counters["window_calls"] =
+      static_cast<double>(intake.windows.calls - windowCalls) / records;
   state.counters["process_lists"] =
       static_cast<double>(intake.system.processListCalls - processListCalls) / records;
 }
@@ -205,8 +206,30 @@ void BM_AddKnownPair(benchmark::State& state) {
   if (intake.list.Count() != count) state.SkipWithError("records lost");
 }
 
+// The same, but every icon's ID is the program's own: the owner's executable
+// must be named (a walk of the process list) before the pair is looked for.
+// Every other ID is spared this by testing the ID first.
+void BM_AddKnownPairWithTheOwnIconsID(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Intake intake(count);
+  intake.list.ExcludeIcon.IconID = 0;  // the first of the three IDs the icons use
+  std::vector<TrayNotifyRecord> records;
+  for (int i = 0; i < count; i += 3) {
+    records.push_back(Record(nim::NIM_ADD, intake.owners[i], 0, 0x50000));
+  }
+  const std::uint64_t windowCalls = intake.windows.calls;
+  const std::uint64_t processListCalls = intake.system.processListCalls;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(intake.list.HandleNotification(records[next]));
+    if (++next == records.size()) next = 0;
+  }
+  Report(state, intake, windowCalls, processListCalls);
+}
+
 BENCHMARK(BM_ModifyCapturedIcon)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK(BM_AddKnownPair)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_AddKnownPairWithTheOwnIconsID)->Arg(100);
 
 }  // namespace
 }  // namespace corvelle

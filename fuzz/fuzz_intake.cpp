@@ -56,7 +56,8 @@ class Input {
   std::size_t pos_ = 0;
 };
 
-enum class HandlerMode : std::uint8_t { kWatch, kDropNamed, kDropFirst, kSort, kThrow, kCount };
+enum class HandlerMode : std::uint8_t { kWatch, kDropNamed, kDropFirst, kSort, kThrow };
+constexpr int kHandlerModes = 5;
 
 constexpr std::uint32_t kOwnIconID = 6454667;
 
@@ -109,7 +110,7 @@ class Harness {
       case 5: KillOrMakeWindow(in); break;
       case 6: IconOperation(in); break;
       case 7: ListOperation(in); break;
-      case 8: mode = static_cast<HandlerMode>(in.Byte() % static_cast<int>(HandlerMode::kCount)); break;
+      case 8: mode = static_cast<HandlerMode>(in.Byte() % kHandlerModes); break;
       case 9: hookOn = !hookOn; break;
       case 10: Remember(in); break;
       case 11: SendRecord(in); fake.shell.RunWorkers(); break;
@@ -218,7 +219,7 @@ class Harness {
     const std::uint8_t b = in.Byte();
     const int count = list->Count();
     switch (what % 10) {
-      case 0: list->MoveIcon(static_cast<int>(a % (count + 2)) - 1, static_cast<int>(b % (count + 2)) - 1); break;
+      case 0: list->MoveIcon(a % (count + 2) - 1, b % (count + 2) - 1); break;  // -1..Count
       case 1: list->SortIcons(); break;
       case 2: list->RestoreIcons(); break;
       case 3: list->ShowAllIcons(); break;
@@ -248,7 +249,6 @@ class Harness {
       case HandlerMode::kDropFirst: sender.DeleteIcon(0); break;
       case HandlerMode::kSort: sender.SortIcons(); break;
       case HandlerMode::kThrow: throw std::runtime_error("handler failed");
-      case HandlerMode::kCount: break;
     }
   }
 

@@ -31,6 +31,7 @@ inline constexpr std::uint32_t WM_KEYDOWN = 0x0100;
 inline constexpr std::uint32_t WM_KEYUP = 0x0101;
 inline constexpr std::uint32_t WM_SYSKEYDOWN = 0x0104;
 inline constexpr std::uint32_t WM_SYSKEYUP = 0x0105;
+inline constexpr std::uint32_t WM_COMMAND = 0x0111;
 inline constexpr std::uint32_t WM_TIMER = 0x0113;
 inline constexpr std::uint32_t WM_HOTKEY = 0x0312;
 inline constexpr std::uint32_t WM_USER = 0x0400;
@@ -73,6 +74,40 @@ inline constexpr WParam ICON_BIG = 1;
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNA = 8;
 }  // namespace wnd
+
+// Message-box flags and answers, and the help engine's commands.
+namespace mb {
+inline constexpr std::uint32_t MB_OK = 0x0000;
+inline constexpr std::uint32_t MB_YESNO = 0x0004;
+inline constexpr std::uint32_t MB_ICONSTOP = 0x0010;
+inline constexpr std::uint32_t MB_ICONQUESTION = 0x0020;
+inline constexpr std::uint32_t MB_DEFBUTTON2 = 0x0100;
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+inline constexpr std::uint32_t HELP_FINDER = 11;
+}  // namespace mb
+
+// Modifier flags of RegisterHotKey.
+namespace hk {
+inline constexpr std::uint32_t MOD_ALT = 1;
+inline constexpr std::uint32_t MOD_CONTROL = 2;
+inline constexpr std::uint32_t MOD_SHIFT = 4;
+inline constexpr std::uint32_t MOD_WIN = 8;
+}  // namespace hk
+
+// Virtual-key codes.
+namespace vk {
+inline constexpr std::uint16_t VK_RETURN = 13;
+inline constexpr std::uint16_t VK_SHIFT = 16;
+inline constexpr std::uint16_t VK_CONTROL = 17;
+inline constexpr std::uint16_t VK_MENU = 18;
+inline constexpr std::uint16_t VK_ESCAPE = 27;
+inline constexpr std::uint16_t VK_SPACE = 32;
+inline constexpr std::uint16_t VK_UP = 38;
+inline constexpr std::uint16_t VK_DOWN = 40;
+}  // namespace vk
 
 // The copy-data block that WM_COPYDATA's lParam points to; same layout as
 // the system's COPYDATASTRUCT on either bitness (checked in the Win32 layer).

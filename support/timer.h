@@ -1,21 +1,25 @@
 #pragma once
 // TTimer: the framework's timer of the user-interface thread. It runs while
 // it is enabled, has a non-zero interval and a handler; changing any of these
-// restarts the count. A one-shot use disables it in its handler.
+// restarts the count. A one-shot use disables it in its handler. A timer
+// owned by a component reports its handler's exceptions to the
+// application's error handler; an unowned one lets them reach the platform.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "platform/timers.h"
+#include "ui/component.h"
 
 namespace corvelle {
 
-class TTimer {
+class TTimer : public TComponent {
  public:
   explicit TTimer(ITimers& timers, std::uint32_t intervalMs = 1000, bool enabled = true);
-  TTimer(const TTimer&) = delete;
-  TTimer& operator=(const TTimer&) = delete;
+  std::string_view ClassName() const override { return "TTimer"; }
+  const TPropertyTable& Properties() const override { return Table(); }
+  static const TPropertyTable& Table();
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
@@ -25,6 +29,7 @@ class TTimer {
 
  private:
   void Update();
+  void Tick();
 
   ITimers& timers_;
   std::uint32_t interval_;

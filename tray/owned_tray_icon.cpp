@@ -24,7 +24,7 @@ std::string ReadRecordTip(ISystem& system, const TrayNotifyRecord& record, bool 
 TQvOwnedTrayIcon::TQvOwnedTrayIcon(Platform& platform, TQvOwnedTrayIconList* list,
                                    const TrayNotifyRecord& record)
     : TQvtrayIcon(platform,
-                  ReadRecordTip(platform.system, record, list ? list->WideTips() : IsWinNT(platform)),
+                  ReadRecordTip(platform.system, record, TipsAreWide(platform, list)),
                   0, record.hWnd, static_cast<std::uint32_t>(record.uID)),
       OwnerList(list),
       CallbackMessage(record.uCallbackMessage),
@@ -33,6 +33,10 @@ TQvOwnedTrayIcon::TQvOwnedTrayIcon(Platform& platform, TQvOwnedTrayIconList* lis
   InactiveTimer.SetOnTimer([this] { InactiveTimerFired(); });
   // Copied last: nothing after it can fail and leak the copy.
   Icon = platform_.windows.CopyIcon(record.hIcon);
+}
+
+bool TQvOwnedTrayIcon::TipsAreWide(Platform& platform, const TQvOwnedTrayIconList* list) {
+  return list ? list->WideTips() : IsWinNT(platform);
 }
 
 TQvOwnedTrayIcon::~TQvOwnedTrayIcon() {
@@ -58,7 +62,7 @@ void TQvOwnedTrayIcon::HideInTray() {
   WasHidden = true;
   if (OwnerList) {
     TIconParams& params = OwnerList->AutoHideList();
-    const int index = params.FindOrAdd(GetExeName(), GetWndClassName(), OwnerList->AddNewIconToBegin);
+    const int index = params.FindOrAddForIcon(this, OwnerList->AddNewIconToBegin);
     if (index >= 0) params.Items(index).IconState = AutoHide_ ? IconStateAutoHide : IconStateHidden;
   }
   // Last: when made directly, the call can come back through the hook at
@@ -95,7 +99,7 @@ void TQvOwnedTrayIcon::SetHidden(bool value) {
 void TQvOwnedTrayIcon::SetAutoHide(bool value) {
   int index = -1;
   TIconParams* params = OwnerList ? &OwnerList->AutoHideList() : nullptr;
-  if (params) index = params->FindOrAdd(GetExeName(), GetWndClassName(), OwnerList->AddNewIconToBegin);
+  if (params) index = params->FindOrAddForIcon(this, OwnerList->AddNewIconToBegin);
   AutoHide_ = value;
   if (index >= 0) params->Items(index).IconState = value ? IconStateAutoHide : IconStateHidden;
   // A running timer goes on counting: switching on again is not activity.
@@ -132,7 +136,7 @@ void TQvOwnedTrayIcon::ApplyChanges(const TrayNotifyRecord& record) {
     Icon = platform_.windows.CopyIcon(record.hIcon);
   }
   if (record.uFlags & nim::NIF_TIP) {
-    Tip = ReadRecordTip(platform_.system, record, OwnerList ? OwnerList->WideTips() : IsWinNT(platform_));
+    Tip = ReadRecordTip(platform_.system, record, TipsAreWide(platform_, OwnerList));
   }
   if (!changed || !AutoHide_) return;
   RestartInactiveTimer();

@@ -64,6 +64,8 @@ class TQvOwnedTrayIcon : public TQvtrayIcon {
  private:
   friend class TQvOwnedTrayIconList;
 
+  // The list asks once for all its icons which family of Windows it runs on.
+  static bool TipsAreWide(Platform& platform, const TQvOwnedTrayIconList* list);
   void InactiveTimerFired();
   // IconData for a call in the owner's name.
   void FillOwnerIconData(std::uint32_t flags);

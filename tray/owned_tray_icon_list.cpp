@@ -1,6 +1,7 @@
 #include "tray/owned_tray_icon_list.h"
 
 #include <algorithm>
+#include <numeric>
 #include <stdexcept>
 #include <utility>
 
@@ -98,21 +99,21 @@ void TQvOwnedTrayIconList::Clear() {
 }
 
 void TQvOwnedTrayIconList::SortIcons() {
-  struct Keyed {
-    int position;
-    Entry entry;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(icons_.size());
-  for (Entry& entry : icons_) {
-    int position = -1;
-    autoHideList_.FindByExeName(entry.icon->GetExeName(), position);
-    keyed.push_back({position, std::move(entry)});
+  // The keys first: naming executables asks the system, and the list stays
+  // untouched until nothing more can fail.
+  std::vector<int> positions(icons_.size(), -1);
+  for (std::size_t i = 0; i < icons_.size(); ++i) {
+    autoHideList_.FindByExeName(icons_[i].icon->GetExeName(), positions[i]);
   }
+  std::vector<std::size_t> order(icons_.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
   // Stable, so that icons of one executable keep their order among themselves.
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const Keyed& a, const Keyed& b) { return a.position < b.position; });
-  for (std::size_t i = 0; i < keyed.size(); ++i) icons_[i] = std::move(keyed[i].entry);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return positions[a] < positions[b]; });
+  std::vector<Entry> sorted;
+  sorted.reserve(icons_.size());
+  for (std::size_t from : order) sorted.push_back(std::move(icons_[from]));
+  icons_.swap(sorted);
 }
 
 void TQvOwnedTrayIconList::MoveIcon(int fromIndex, int toIndex) {

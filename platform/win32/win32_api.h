@@ -35,3 +35,6 @@
 using namespace corvelle::msg;  // NOLINT(google-global-names-in-headers)
 using namespace corvelle::nim;  // NOLINT(google-global-names-in-headers)
 using namespace corvelle::wnd;  // NOLINT(google-global-names-in-headers)
+using namespace corvelle::mb;   // NOLINT(google-global-names-in-headers)
+using namespace corvelle::hk;   // NOLINT(google-global-names-in-headers)
+using namespace corvelle::vk;   // NOLINT(google-global-names-in-headers)

@@ -307,7 +307,9 @@ TEST_F(OwnedTrayIconListTest, SortFollowsTheRememberedOrderWithUnknownIconsFirst
   list.AutoHideList().Items(0).ExeName = "FORGOTTEN.EXE";  // ...then forgotten
   list.SortIcons();
   std::vector<std::pair<WindowHandle, std::uint32_t>> order;
-  for (int i = 0; i < list.Count(); ++i) order.emplace_back(list.Items(i).Wnd, list.Items(i).IconID);
+  for (int i = 0; i < list.Count(); ++i) {
+    order.emplace_back(list.Items(i).Wnd, list.Items(i).IconID);
+  }
   EXPECT_EQ(order, (std::vector<std::pair<WindowHandle, std::uint32_t>>{
                        {stranger, 1}, {mail, 1}, {volume, 1}, {volume, 2}}));
 }

@@ -1,0 +1,57 @@
+#include "platform/win32/win32_files.h"
+
+#include <limits>
+
+#include "platform/win32/handles.h"
+#include "platform/win32/win32_api.h"
+
+namespace corvelle::win32 {
+namespace {
+
+struct FindTraits {
+  using Type = HANDLE;
+  static Type Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+  static void Close(Type handle) noexcept { ::FindClose(handle); }
+};
+using UniqueFind = UniqueHandle<FindTraits>;
+using UniqueFile = UniqueHandle<handle_traits::KernelFile>;
+
+}  // namespace
+
+std::vector<FoundFile> Win32Files::FindFiles(std::string_view pattern) {
+  std::vector<FoundFile> found;
+  WIN32_FIND_DATAA data{};
+  UniqueFind search(::FindFirstFileA(std::string(pattern).c_str(), &data));
+  if (!search) return found;
+  do {
+    found.push_back({data.cFileName, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+  } while (::FindNextFileA(search.get(), &data) != FALSE);
+  return found;
+}
+
+bool Win32Files::FileExists(std::string_view path) {
+  const DWORD attributes = ::GetFileAttributesA(std::string(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::optional<std::string> Win32Files::ReadFile(std::string_view path) {
+  UniqueFile file(::CreateFileA(std::string(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return std::nullopt;
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
+      size.QuadPart > std::numeric_limits<DWORD>::max() / 2) {
+    return std::nullopt;
+  }
+  std::string content(static_cast<std::size_t>(size.QuadPart), '\0');
+  DWORD read = 0;
+  if (!content.empty() &&
+      !::ReadFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &read, nullptr)) {
+    return std::nullopt;
+  }
+  content.resize(read);
+  return content;
+}
+
+}  // namespace corvelle::win32

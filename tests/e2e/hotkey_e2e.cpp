@@ -1,0 +1,167 @@
+// Global hot keys against the real system: a combination typed on the X
+// display reaches TQvHotKeys as WM_HOTKEY, and the system refuses a
+// combination that is already taken.
+
+#include "platform/win32/win32_api.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/win32/handle_cast.h"
+#include "platform/win32/win32_platform.h"
+#include "support/hotkey.h"
+#include "tests/e2e/harness/harness.h"
+#include "ui/forms.h"
+#include "ui/win32/win32_peers.h"
+
+namespace corvelle {
+namespace {
+
+constexpr TShortCut kCtrlAltH = 49224;
+
+// xdotool with `arguments` (no quotes in them); true when it exits with 0.
+// Wine starts Unix programs but gives no handle to wait on, so a shell runs
+// it and leaves its exit code in a file that the test waits for.
+bool Xdotool(const std::vector<std::string>& arguments) {
+  static int runs = 0;
+  const std::string result = "/tmp/corvelle-xdotool-" + std::to_string(::GetCurrentProcessId()) +
+                             "-" + std::to_string(++runs);
+  // Bounded, so that the shell always ends on its own.
+  std::string command = "timeout 10 xdotool";
+  for (const std::string& argument : arguments) command += " '" + argument + "'";
+  command += " >/dev/null 2>&1; echo $? >" + result + ".tmp && mv " + result + ".tmp " + result;
+  e2e::ChildProcess shell("Z:\\bin\\sh", {"-c", command});
+
+  std::string windowsPath = "Z:" + result;
+  std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+  std::string exitCode;
+  const bool finished = e2e::WaitUntil([&] {
+    std::ifstream file(windowsPath);
+    return file && std::getline(file, exitCode);
+  });
+  ::DeleteFileA(windowsPath.c_str());
+  return finished && exitCode == "0";
+}
+
+// Types `keys` into the Win32 window that has the focus. X gives keys to
+// the X window with the input focus: Wine's desktop window, in which the
+// test's windows live, or the form itself when it is an X window of its own.
+bool TypeKeys(HWND foreground, const std::string& formTitle, const std::string& keys) {
+  ::SetForegroundWindow(foreground);
+  for (const char* name : {"Wine desktop", formTitle.c_str()}) {
+    if (Xdotool({"search", "--name", name, "windowfocus", "--sync", "key", keys})) return true;
+  }
+  return false;
+}
+
+class HotKeyE2E : public ::testing::Test {
+ protected:
+  win32::Win32Platform win;
+  win32::Win32PeerFactory peers;
+  TApplication app{win};
+  TForm& form = app.CreateForm("frmHotKeys", "TfrmHotKeys");
+  TQvHotKeys& hotKeys = form.Create<TQvHotKeys>("hkMain", win.platform());
+
+  void SetUp() override { app.SetPeerFactory(&peers); }
+
+  TQvHotKey& AddCtrlAltH(TQvHotKeys& component) {
+    TQvHotKey& item = component.HotKeys().Add();
+    item.SetModifiers({THKModifier::hkCtrl, THKModifier::hkAlt});
+    item.SetHotKey(kCtrlAltH);
+    item.SetEnabled(true);
+    return item;
+  }
+};
+
+TEST_F(HotKeyE2E, TypedCombinationRaisesOnHotKey) {
+  TQvHotKey& item = AddCtrlAltH(hotKeys);
+  ASSERT_TRUE(item.Enabled()) << "Ctrl+Alt+H is taken on this desktop";
+  int raised = 0;
+  item.OnHotKey = [&](TQvHotKey& sender) {
+    EXPECT_EQ(&sender, &item);
+    ++raised;
+  };
+
+  // X delivers keys to the focused window: a Wine window must have the focus.
+  const std::string title = "Corvelle hot keys " + std::to_string(::GetCurrentProcessId());
+  form.SetCaption(title);
+  form.SetBounds(40, 40, 320, 200);
+  form.Show();
+  ASSERT_TRUE(TypeKeys(win32::ToHwnd(form.Handle()), title, "ctrl+alt+h"));
+
+  EXPECT_TRUE(e2e::WaitUntil([&] { return raised > 0; })) << "no WM_HOTKEY arrived";
+  EXPECT_EQ(raised, 1);
+  EXPECT_TRUE(app.Forms().front()->Visible());
+}
+
+TEST_F(HotKeyE2E, ATakenCombinationIsRefusedAndStaysDisabled) {
+  TQvHotKey& first = AddCtrlAltH(hotKeys);
+  ASSERT_TRUE(first.Enabled());
+
+  TQvHotKeys& other = form.Create<TQvHotKeys>("hkOther", win.platform());
+  TQvHotKey& second = AddCtrlAltH(other);
+  EXPECT_FALSE(second.Enabled());
+  EXPECT_NE(second.ID(), first.ID());
+
+  // Once the first lets go, the second can have it.
+  first.SetEnabled(false);
+  second.SetEnabled(true);
+  EXPECT_TRUE(second.Enabled());
+}
+
+TEST_F(HotKeyE2E, HotKeyEditReportsWhatTheUserTyped) {
+  const std::string title = "Corvelle hot-key edit " + std::to_string(::GetCurrentProcessId());
+  form.SetCaption(title);
+  form.SetBounds(40, 40, 320, 200);
+  auto& edit = form.Create<THotKeyEx>("hkTrayIconManager");
+  edit.SetParent(&form);
+  edit.SetBounds(10, 10, 200, 24);
+  edit.SetRules({THKInvalidKey::hcShift, THKInvalidKey::hcNone},
+                {THKModifier::hkCtrl, THKModifier::hkAlt});
+  edit.SetHotKey(kCtrlAltH);
+  TQvHotKey& item = AddCtrlAltH(hotKeys);
+  int reports = 0;
+  edit.OnSetHotKey = [&](TComponent&) {
+    ++reports;
+    item.SetHotKey(edit.HotKey());
+  };
+  form.Show();
+  const HWND window = win32::ToHwnd(edit.Handle());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(::SendMessageA(window, HKM_GETHOTKEY, 0, 0), 0x0648) << "Ctrl+Alt+H shown";
+
+  ::SetForegroundWindow(win32::ToHwnd(form.Handle()));
+  ::SetFocus(window);
+  ASSERT_EQ(::GetFocus(), window);
+
+  // Keyboard input as the user gives it: Ctrl and Alt held, J pressed, all
+  // let go. (xdotool's keys reach Wine through its desktop window, which hands
+  // them to hot keys but not to the focus of another program's thread.)
+  std::vector<INPUT> inputs;
+  for (const auto& [key, up] : std::initializer_list<std::pair<WORD, bool>>{
+           {vk::VK_CONTROL, false}, {vk::VK_MENU, false}, {'J', false},
+           {'J', true}, {vk::VK_MENU, true}, {vk::VK_CONTROL, true}}) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    inputs.push_back(input);
+  }
+  ASSERT_EQ(::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)),
+            inputs.size());
+
+  constexpr TShortCut kCtrlAltJ = 49226;
+  EXPECT_TRUE(e2e::WaitUntil([&] { return item.HotKey() == kCtrlAltJ; }))
+      << "the edit shows " << edit.HotKey();
+  EXPECT_TRUE(item.Enabled()) << "registered again under the new combination";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return reports == 3; }))
+      << reports << " releases reported: the modifiers' count too";
+}
+
+}  // namespace
+}  // namespace corvelle

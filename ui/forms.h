@@ -1,0 +1,117 @@
+#pragma once
+// TForm, a top-level window with its controls, and TApplication, which owns
+// the forms, knows the title and help file, takes the request to terminate,
+// and holds the one error handler that every boundary reports to.
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "ui/control.h"
+#include "ui/menus.h"
+
+namespace corvelle {
+
+// The caption of the message box that shows an error nobody handled.
+inline constexpr std::string_view kErrorBoxCaption = "Corvelle";
+
+class TForm : public TControl {
+ public:
+  // `className` names the form's class, as language files address it.
+  explicit TForm(std::string className = "TForm") : className_(std::move(className)) {
+    SetInitialVisible(false);
+  }
+  std::string_view ClassName() const override { return className_; }
+
+  // Keys typed in the form's controls reach the form's OnKeyDown first.
+  bool KeyPreview = false;
+  bool StayOnTop() const { return stayOnTop_; }
+  void SetStayOnTop(bool stayOnTop);
+
+  // Makes the window (and its controls' windows) when there is a factory,
+  // then shows it and raises OnShow.
+  void Show();
+  void Hide() { SetVisible(false); }
+  TNotifyHandler OnShow;
+
+  // The form's own creation and destruction events, raised by the program.
+  void DoCreate();
+  void DoDestroy();
+  TNotifyHandler OnCreate;
+  TNotifyHandler OnDestroy;
+
+  // A key typed in `target` (the form or one of its controls): an enabled
+  // action of the form with that shortcut runs and takes the key; otherwise
+  // the form previews it when KeyPreview is set, then the target gets it.
+  void DispatchKeyDown(TControl& target, std::uint16_t& key, TShiftState shift);
+  // Executes the first enabled action of the form whose shortcut is
+  // `shortCut`; false when none took it.
+  bool IsShortCut(TShortCut shortCut);
+
+  // Sees every message of the form's window before the framework; a result
+  // ends the message there, nothing lets the framework handle it.
+  virtual std::optional<LResult> WndProc(std::uint32_t message, WParam wParam, LParam lParam);
+
+ private:
+  std::string className_;
+  bool stayOnTop_ = false;
+};
+
+class TApplication : public TComponent {
+ public:
+  explicit TApplication(Platform& platform);
+  ~TApplication() override;
+  std::string_view ClassName() const override { return "TApplication"; }
+  TApplication* Application() const override { return const_cast<TApplication*>(this); }
+
+  corvelle::Platform& GetPlatform() const { return platform_; }
+  std::string Title;
+  std::string HelpFile;
+
+  // Creates a form owned by the application.
+  template <typename F = TForm, typename... Args>
+  F& CreateForm(std::string name, Args&&... args) {
+    return Create<F>(std::move(name), std::forward<Args>(args)...);
+  }
+  // The forms, in creation order; the first is the main form.
+  std::vector<TForm*> Forms() const;
+  TForm* MainForm() const;
+
+  // Asks the message loop to end; it ends once the current message is done.
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  // Set by the message loop: how a terminate request reaches it.
+  std::function<void()> OnTerminate;
+
+  // The one error handler: OnException when assigned, otherwise the error's
+  // text in a message box captioned "Corvelle". Never throws.
+  void HandleException(std::exception_ptr error) noexcept override;
+  std::function<void(std::exception_ptr error)> OnException;
+  virtual void ShowException(std::string_view text);
+
+  // The help engine on HelpFile.
+  bool HelpCommand(std::uint32_t command, std::uintptr_t data);
+
+  IPeerFactory* PeerFactory() const { return peerFactory_; }
+  void SetPeerFactory(IPeerFactory* factory) { peerFactory_ = factory; }
+
+  TPopupList& PopupList();
+  // Puts `list` in place of the current popup list, taking over its menus.
+  void SetPopupList(std::unique_ptr<TPopupList> list);
+
+ private:
+  corvelle::Platform& platform_;
+  bool terminated_ = false;
+  IPeerFactory* peerFactory_ = nullptr;
+  std::unique_ptr<TPopupList> popupList_;
+};
+
+// The text of an error as the error box shows it.
+std::string ExceptionText(std::exception_ptr error);
+
+}  // namespace corvelle

@@ -1,0 +1,149 @@
+#pragma once
+// Popup menus: TMenuItem (a tree of items, each with a caption, tag, command
+// identifier, default and separator state), TPopupMenu, and TPopupList, the
+// application's list of popup menus with the hidden window to which every
+// menu reports its choices.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/windows.h"
+#include "ui/action.h"
+#include "ui/component.h"
+#include "ui/geometry.h"
+#include "ui/image_list.h"
+#include "ui/peer.h"
+
+namespace corvelle {
+
+class TMenuItem;
+
+// What an owner-drawn item is drawn on: the device context as the system's
+// handle, the item's rectangle, and whether it is highlighted.
+struct TMenuDrawContext {
+  std::uint32_t dc = 0;
+  TRect rect;
+  bool selected = false;
+};
+using TMenuDrawHandler = std::function<void(TMenuItem& sender, const TMenuDrawContext& context)>;
+
+class TMenuItem : public TComponent, private IActionClient {
+ public:
+  TMenuItem();
+  ~TMenuItem() override;
+  std::string_view ClassName() const override { return "TMenuItem"; }
+  const TPropertyTable& Properties() const override { return Table(); }
+  static const TPropertyTable& Table();
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption) { caption_ = std::move(caption); }
+  const std::string& Hint() const { return hint_; }
+  void SetHint(std::string hint) { hint_ = std::move(hint); }
+  // A caption of "-" makes the item a separator line.
+  bool IsLine() const { return caption_ == "-"; }
+  bool Enabled = true;
+  bool Visible = true;
+  bool Checked = false;
+  // The menu's default item, shown in bold.
+  bool Default = false;
+  int ImageIndex = -1;
+  // The identifier the item reports with WM_COMMAND; unique in the process.
+  std::uint16_t Command() const { return command_; }
+
+  TAction* Action() const { return action_; }
+  void SetAction(TAction* action);
+
+  // Sub-items: not owned (their owner frees them); an item that is freed
+  // leaves its parent.
+  std::size_t Count() const { return items_.size(); }
+  TMenuItem& Items(std::size_t index) const { return *items_.at(index); }
+  TMenuItem* Parent() const { return parent_; }
+  void Add(TMenuItem& item) { Insert(items_.size(), item); }
+  void Insert(std::size_t index, TMenuItem& item);
+  void Remove(TMenuItem& item);
+  int IndexOf(const TMenuItem& item) const;
+  // The item's position in its parent; -1 without one.
+  int MenuIndex() const { return parent_ != nullptr ? parent_->IndexOf(*this) : -1; }
+  // The item or sub-item with `command`, searching the whole tree.
+  TMenuItem* FindByCommand(std::uint16_t command);
+
+  // OnClick when assigned, otherwise the linked action.
+  virtual void Click();
+  TNotifyHandler OnClick;
+  TMenuDrawHandler OnDrawItem;
+
+ private:
+  void ActionChanged(TAction& action) override;
+  void ActionDestroyed() override { action_ = nullptr; }
+
+  std::string caption_;
+  std::string hint_;
+  std::uint16_t command_;
+  TAction* action_ = nullptr;
+  TMenuItem* parent_ = nullptr;
+  std::vector<TMenuItem*> items_;
+};
+
+class TPopupMenu : public TComponent {
+ public:
+  TPopupMenu();
+  ~TPopupMenu() override;
+  std::string_view ClassName() const override { return "TPopupMenu"; }
+
+  // The root whose sub-items are the menu's items.
+  TMenuItem& Items() { return *items_; }
+  TImageList* Images = nullptr;
+  // The menu measures and draws its items itself through their OnDrawItem.
+  bool OwnerDraw = false;
+  // Whether the framework may add "&" accelerators to captions.
+  bool AutoHotkeys = false;
+
+  // Raises OnPopup, then shows the menu at screen point (x, y) through its
+  // peer and returns when it closes; without a peer only OnPopup runs.
+  virtual void Popup(int x, int y);
+  TNotifyHandler OnPopup;
+  // A WM_COMMAND identifier: clicks the item that has it; false when none.
+  bool DispatchCommand(std::uint16_t command);
+
+  IMenuPeer* Peer() const { return peer_.get(); }
+  void SetPeer(std::unique_ptr<IMenuPeer> peer) { peer_ = std::move(peer); }
+
+ protected:
+  void Inserted() override;
+
+ private:
+  std::unique_ptr<TMenuItem> items_;
+  std::unique_ptr<IMenuPeer> peer_;
+};
+
+// The application's popup menus and the hidden window that receives
+// WM_COMMAND and the menu-loop messages of all of them. A program may put a
+// class of its own in its place (TApplication::SetPopupList).
+class TPopupList {
+ public:
+  explicit TPopupList(TApplication& application);
+  virtual ~TPopupList();
+  TPopupList(const TPopupList&) = delete;
+  TPopupList& operator=(const TPopupList&) = delete;
+
+  void Add(TPopupMenu& menu);
+  void Remove(TPopupMenu& menu);
+  const std::vector<TPopupMenu*>& Menus() const { return menus_; }
+  // The hidden window, made on first use.
+  WindowHandle Window();
+
+  // WM_COMMAND goes to the menu that has the item; everything else to the
+  // default processing. Runs inside the application's guard.
+  virtual LResult WndProc(std::uint32_t message, WParam wParam, LParam lParam);
+
+ protected:
+  TApplication& application_;
+
+ private:
+  std::vector<TPopupMenu*> menus_;
+  std::unique_ptr<IMessageWindow> window_;
+};
+
+}  // namespace corvelle

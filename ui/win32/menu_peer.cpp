@@ -1,0 +1,74 @@
+// Popup menus as the system's menus. The menu reports its choice as
+// WM_COMMAND to the application's popup-list window, which clicks the item.
+
+#include "platform/win32/win32_api.h"
+
+#include "platform/win32/handle_cast.h"
+#include "platform/win32/handles.h"
+#include "ui/win32/win32_peers.h"
+
+namespace corvelle::win32 {
+namespace {
+
+void AppendItems(HMENU menu, TMenuItem& parent, bool ownerDraw) {
+  for (std::size_t i = 0; i < parent.Count(); ++i) {
+    TMenuItem& item = parent.Items(i);
+    if (!item.Visible) continue;
+    if (item.IsLine()) {
+      ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    UINT flags = (item.Enabled ? MF_ENABLED : MF_GRAYED) | (item.Checked ? MF_CHECKED : 0u) |
+                 (ownerDraw ? MF_OWNERDRAW : MF_STRING);
+    UINT_PTR id = item.Command();
+    if (item.Count() > 0) {
+      HMENU sub = ::CreatePopupMenu();
+      AppendItems(sub, item, ownerDraw);
+      flags |= MF_POPUP;
+      id = reinterpret_cast<UINT_PTR>(sub);  // destroyed with its parent menu
+    }
+    // An owner-drawn item carries its command as its data.
+    const char* data = ownerDraw ? reinterpret_cast<const char*>(static_cast<UINT_PTR>(item.Command()))
+                                 : item.Caption().c_str();
+    ::AppendMenuA(menu, flags, id, data);
+    if (item.Default) ::SetMenuDefaultItem(menu, item.Command(), FALSE);
+  }
+}
+
+class Win32MenuPeer final : public IMenuPeer {
+ public:
+  explicit Win32MenuPeer(TPopupMenu& menu) : menu_(menu) {}
+
+  void Popup(int x, int y) override {
+    TApplication* application = menu_.Application();
+    if (application == nullptr) return;
+    const HWND window = ToHwnd(application->PopupList().Window());
+    UniqueMenu menu(::CreatePopupMenu());
+    if (!menu) return;
+    AppendItems(menu.get(), menu_.Items(), menu_.OwnerDraw);
+    // The choice arrives as a posted WM_COMMAND after the menu has closed.
+    ::TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, 0, window, nullptr);
+  }
+
+ private:
+  TPopupMenu& menu_;
+};
+
+}  // namespace
+
+std::unique_ptr<IMenuPeer> Win32PeerFactory::CreateMenuPeer(TPopupMenu& menu) {
+  return std::make_unique<Win32MenuPeer>(menu);
+}
+
+int RunApplication(TApplication& application) {
+  application.OnTerminate = [] { ::PostQuitMessage(0); };
+  if (application.Terminated()) return 0;
+  MSG message{};
+  while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageA(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace corvelle::win32
