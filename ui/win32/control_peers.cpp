@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -48,12 +49,23 @@ std::string WindowText(HWND window) {
   return text;
 }
 
+class PeerBase;
+
+// The peers alive in this process. A window property names a window's peer,
+// but any program can send us a notification naming any window, so a
+// property's value is trusted only when it is one of these.
+std::set<const PeerBase*>& LivePeers() {
+  static std::set<const PeerBase*> peers;
+  return peers;
+}
+
 // What every peer shares: its control, its window, and the state that all
 // controls have.
 class PeerBase : public IControlPeer {
  public:
-  explicit PeerBase(TControl& control) : control_(control) {}
+  explicit PeerBase(TControl& control) : control_(control) { LivePeers().insert(this); }
   ~PeerBase() override {
+    LivePeers().erase(this);
     if (hwnd_ != nullptr) ::RemovePropA(hwnd_, kPeerProperty);
   }
 
@@ -96,7 +108,10 @@ class PeerBase : public IControlPeer {
   }
 
   static PeerBase* Of(HWND window) {
-    return window != nullptr ? static_cast<PeerBase*>(::GetPropA(window, kPeerProperty)) : nullptr;
+    if (window == nullptr) return nullptr;
+    auto* peer = static_cast<PeerBase*>(::GetPropA(window, kPeerProperty));
+    if (LivePeers().count(peer) == 0 || peer->hwnd_ != window) return nullptr;
+    return peer;
   }
 
  protected:
@@ -408,7 +423,7 @@ class SystemPeer : public PeerBase {
 };
 
 LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* peer = static_cast<SystemPeer*>(PeerBase::Of(window));
+  auto* peer = dynamic_cast<SystemPeer*>(PeerBase::Of(window));
   if (peer == nullptr) return ::DefWindowProcA(window, message, wParam, lParam);
   const WNDPROC original = peer->Original();
   // A group box passes on the notifications of the controls inside it.
