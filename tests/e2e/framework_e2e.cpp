@@ -83,6 +83,52 @@ TEST_F(FrameworkE2E, ClicksAndChoicesInRealControlsAreUserChanges) {
   EXPECT_EQ(changes, 1);
 }
 
+struct TooltipSearch {
+  HWND owner;
+  HWND found;
+};
+
+BOOL CALLBACK FindTooltip(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<TooltipSearch*>(data);
+  char name[64] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  if (std::string(name) != TOOLTIPS_CLASSA || ::GetWindow(window, GW_OWNER) != search->owner) {
+    return TRUE;
+  }
+  search->found = window;
+  return FALSE;
+}
+
+// The tooltip window of this thread that `owner` owns; none when absent.
+HWND TooltipOf(HWND owner) {
+  TooltipSearch search{owner, nullptr};
+  ::EnumThreadWindows(::GetCurrentThreadId(), &FindTooltip, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST_F(FrameworkE2E, HintsBecomeTooltipsOfTheirControls) {
+  auto& button = form.Create<TSpeedButton>("btnStayOnTop");
+  button.SetParent(&form);
+  button.SetBounds(300, 4, 24, 24);
+  button.SetHint("Stay on top");
+  form.Show();
+  const HWND tooltip = TooltipOf(win32::ToHwnd(form.Handle()));
+  ASSERT_NE(tooltip, nullptr);
+  EXPECT_EQ(::SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
+
+  char text[80] = {};
+  TTTOOLINFOA info{};
+  info.cbSize = TTTOOLINFOA_V1_SIZE;
+  info.hwnd = win32::ToHwnd(form.Handle());
+  info.uId = reinterpret_cast<UINT_PTR>(win32::ToHwnd(button.Handle()));
+  info.lpszText = text;
+  ::SendMessageA(tooltip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&info));
+  EXPECT_STREQ(text, "Stay on top");
+
+  button.SetHint("");
+  EXPECT_EQ(::SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0), 0);
+}
+
 TEST_F(FrameworkE2E, AnErrorOfATimerHandlerShowsTheCorvelleBox) {
   form.Show();
   auto& timer = form.Create<TTimer>("tmrFailing", win.platform().timers, 50);
