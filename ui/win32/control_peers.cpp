@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -48,12 +49,27 @@ std::string WindowText(HWND window) {
   return text;
 }
 
+class PeerBase;
+
+// Shows `hint` as the tooltip of `window` (none when empty), through the
+// tooltip window of the form that contains `control`.
+void ShowHint(TControl& control, HWND window, const std::string& hint);
+
+// The peers alive in this process. A window property names a window's peer,
+// but any program can send us a notification naming any window, so a
+// property's value is trusted only when it is one of these.
+std::set<const PeerBase*>& LivePeers() {
+  static std::set<const PeerBase*> peers;
+  return peers;
+}
+
 // What every peer shares: its control, its window, and the state that all
 // controls have.
 class PeerBase : public IControlPeer {
  public:
-  explicit PeerBase(TControl& control) : control_(control) {}
+  explicit PeerBase(TControl& control) : control_(control) { LivePeers().insert(this); }
   ~PeerBase() override {
+    LivePeers().erase(this);
     if (hwnd_ != nullptr) ::RemovePropA(hwnd_, kPeerProperty);
   }
 
@@ -74,6 +90,9 @@ class PeerBase : public IControlPeer {
         break;
       case TChange::Enabled:
         ::EnableWindow(hwnd_, control_.Enabled());
+        break;
+      case TChange::Hint:
+        ShowHint(control_, hwnd_, control_.Hint());
         break;
       case TChange::Bounds:
         ::MoveWindow(hwnd_, control_.Left(), control_.Top(), control_.Width(), control_.Height(),
@@ -96,7 +115,10 @@ class PeerBase : public IControlPeer {
   }
 
   static PeerBase* Of(HWND window) {
-    return window != nullptr ? static_cast<PeerBase*>(::GetPropA(window, kPeerProperty)) : nullptr;
+    if (window == nullptr) return nullptr;
+    auto* peer = static_cast<PeerBase*>(::GetPropA(window, kPeerProperty));
+    if (LivePeers().count(peer) == 0 || peer->hwnd_ != window) return nullptr;
+    return peer;
   }
 
  protected:
@@ -217,6 +239,26 @@ class FormPeer final : public OwnWindowPeer {
     Changed(TChange::Enabled);
     if (form.Visible()) Changed(TChange::Visible);
   }
+  ~FormPeer() override { ::DestroyWindow(tooltip_); }
+
+  void SetToolHint(HWND tool, const std::string& hint) {
+    if (tooltip_ == nullptr) {
+      if (hint.empty()) return;
+      tooltip_ = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                                   WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd(), nullptr,
+                                   ThisModule(), nullptr);
+    }
+    std::string text = hint;
+    TTTOOLINFOA info{};
+    info.cbSize = TTTOOLINFOA_V1_SIZE;
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = hwnd();
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = text.data();
+    ::SendMessageA(tooltip_, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+    if (!hint.empty()) ::SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+  }
 
  protected:
   void ChangedOwn(TChange what) override {
@@ -253,7 +295,14 @@ class FormPeer final : public OwnWindowPeer {
 
  private:
   TForm& form_;
+  HWND tooltip_ = nullptr;  // owned by the form's window, destroyed before it
 };
+
+void ShowHint(TControl& control, HWND window, const std::string& hint) {
+  TForm* form = FormOf(control);
+  if (form == nullptr || form == &control) return;
+  if (auto* peer = dynamic_cast<FormPeer*>(form->Peer())) peer->SetToolHint(window, hint);
+}
 
 class PageControlPeer;
 
@@ -401,6 +450,7 @@ class SystemPeer : public PeerBase {
         window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
     ::SendMessageA(window, WM_SETFONT,
                    reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    if (!control_.Hint().empty()) Changed(TChange::Hint);
   }
 
  private:
@@ -408,7 +458,7 @@ class SystemPeer : public PeerBase {
 };
 
 LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* peer = static_cast<SystemPeer*>(PeerBase::Of(window));
+  auto* peer = dynamic_cast<SystemPeer*>(PeerBase::Of(window));
   if (peer == nullptr) return ::DefWindowProcA(window, message, wParam, lParam);
   const WNDPROC original = peer->Original();
   // A group box passes on the notifications of the controls inside it.
