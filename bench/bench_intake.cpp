@@ -105,8 +105,7 @@ class CountingSystem final : public ISystem {
   std::string ExecutablePath() override { return "C:\\Corvelle\\corvelle.exe"; }
 };
 
-TrayNotifyRecord Record(std::uint32_t message, WindowHandle wnd, std::int32_t id,
-                        IconHandle icon) {
+TrayNotifyRecord Record(std::uint32_t message, WindowHandle wnd, std::int32_t id, IconHandle icon) {
   TrayNotifyRecord record;
   record.NotifyMessage = message;
   record.cbSize = 160;
@@ -132,8 +131,8 @@ struct Intake {
   fake::FakeModules modules;
   fake::FakeHotKeys hotKeys;
   fake::FakeDialogs dialogs;
-  Platform platform{windows, shell, timers, system, registry, files, kernel, modules, hotKeys,
-                    dialogs};
+  Platform platform{windows, shell,  timers,  system,  registry,
+                    files,   kernel, modules, hotKeys, dialogs};
   TQvOwnedTrayIconListEx list{platform};
   std::vector<WindowHandle> owners;
   int changes = 0;

@@ -74,8 +74,8 @@ void CheckNumberText(const std::string& text, char separator) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const char* const kSubKeys[] = {"0", "1", "2", "10", " ", "a", "A"};
-  static const char* const kValues[] = {"ExeName", "Order", "IconState", "ClassName",
-                                        "LastAccessTime", "Other"};
+  static const char* const kValues[] = {"ExeName",   "Order",          "IconState",
+                                        "ClassName", "LastAccessTime", "Other"};
   static const std::uint32_t kTypes[] = {reg::REG_SZ, reg::REG_SZ, reg::REG_EXPAND_SZ,
                                          reg::REG_DWORD, reg::REG_BINARY};
 

@@ -86,8 +86,8 @@ class Harness {
                             "C:\\Mail\\mail.exe", "C:\\X\\Clock.exe"}) {
       windows.push_back(fake.AddProgramWindow(exe));
     }
-    windows.push_back(fake.windows.AddWindow(fake.windows.GetWindowThreadProcessId(windows[1]),
-                                             "SecondWindow"));
+    windows.push_back(
+        fake.windows.AddWindow(fake.windows.GetWindowThreadProcessId(windows[1]), "SecondWindow"));
     fake.shell.interceptor = [this](std::uint32_t message, const NotifyIconData& data) {
       return hookOn && Report(message, data) == 1;
     };
@@ -113,7 +113,10 @@ class Harness {
       case 8: mode = static_cast<HandlerMode>(in.Byte() % kHandlerModes); break;
       case 9: hookOn = !hookOn; break;
       case 10: Remember(in); break;
-      case 11: SendRecord(in); fake.shell.RunWorkers(); break;
+      case 11:
+        SendRecord(in);
+        fake.shell.RunWorkers();
+        break;
     }
     CheckWhole();
   }
@@ -121,8 +124,8 @@ class Harness {
  private:
   LResult Deliver(const void* data, std::uint32_t size) {
     CopyDataBlock block{0x4E49, size, data};
-    const LResult answer = fake.windows.SendMessage(listWindow, msg::WM_COPYDATA, 0,
-                                                    reinterpret_cast<LParam>(&block));
+    const LResult answer =
+        fake.windows.SendMessage(listWindow, msg::WM_COPYDATA, 0, reinterpret_cast<LParam>(&block));
     Check(answer == 0 || answer == 1, "answer other than 0 or 1");
     return answer;
   }
@@ -166,8 +169,9 @@ class Harness {
     const std::uint8_t who = in.Byte();
     record.hWnd = who < 0xF0 ? windows[who % windows.size()] : in.Word();
     const std::uint8_t id = in.Byte();
-    record.uID = id < 0xF0 ? id % 4 : id == 0xF0 ? static_cast<std::int32_t>(kOwnIconID)
-                                                 : static_cast<std::int32_t>(in.Word());
+    record.uID = id < 0xF0    ? id % 4
+                 : id == 0xF0 ? static_cast<std::int32_t>(kOwnIconID)
+                              : static_cast<std::int32_t>(in.Word());
     record.uFlags = (shape >> 2) & 7;
     record.uCallbackMessage = 0x8000 + (shape >> 5);
     record.hIcon = (shape & 0x80) ? 0 : 0x5000 + in.Byte();
@@ -209,7 +213,10 @@ class Harness {
       case 4: icon.HideInTray(); break;
       case 5: icon.Click(msg::WM_LBUTTONDOWN + (what >> 4) % 10); break;
       case 6: icon.UseThread = !icon.UseThread; break;
-      case 7: icon.GetTitle(); icon.IsLongTimeNotUsed(); break;
+      case 7:
+        icon.GetTitle();
+        icon.IsLongTimeNotUsed();
+        break;
     }
   }
 
@@ -227,7 +234,9 @@ class Harness {
       case 5: list->SaveAccessTimes(); break;
       case 6: list->AutoSort = !list->AutoSort; break;
       case 7: list->AddNewIconToBegin = !list->AddNewIconToBegin; break;
-      case 8: if (count > 0) list->DeleteIcon(a % count); break;
+      case 8:
+        if (count > 0) list->DeleteIcon(a % count);
+        break;
       case 9: list->SetRemoveDeadInterval(100 + a * 40); break;
     }
   }

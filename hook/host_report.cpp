@@ -52,10 +52,10 @@ bool HostKeepsCall(const TrayNotifyRecord& record) {
   // SMTO_NORMAL: the caller's thread keeps answering messages sent to it
   // while it waits, as it would inside the shell's own call, so the program
   // may query the caller's window without a deadlock.
-  const LRESULT sent = SendMessageTimeoutW(
-      reinterpret_cast<HWND>(static_cast<std::uintptr_t>(host)), WM_COPYDATA,
-      static_cast<WPARAM>(record.hWnd), reinterpret_cast<LPARAM>(&copy),
-      SMTO_NORMAL | SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &answer);
+  const LRESULT sent =
+      SendMessageTimeoutW(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(host)), WM_COPYDATA,
+                          static_cast<WPARAM>(record.hWnd), reinterpret_cast<LPARAM>(&copy),
+                          SMTO_NORMAL | SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &answer);
   return sent != 0 && answer == 1;
 }
 

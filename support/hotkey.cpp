@@ -149,7 +149,8 @@ void TQvHotKey::RegisterKey() {
 void TQvHotKey::UnregisterKey() {
   if (!enabled_) return;
   // Without an owner the item never registered anything.
-  if (TQvHotKeys* owner = collection_.Owner()) owner->System().UnregisterHotKey(owner->Handle(), id_);
+  if (TQvHotKeys* owner = collection_.Owner())
+    owner->System().UnregisterHotKey(owner->Handle(), id_);
   enabled_ = false;
 }
 

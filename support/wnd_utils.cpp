@@ -35,8 +35,8 @@ void SetWindowAlpha(Platform& platform, WindowHandle window, bool useAlpha, std:
   }
   windows.SetWindowLong(window, wnd::GWL_EXSTYLE,
                         static_cast<std::int32_t>(exStyle & ~wnd::WS_EX_LAYERED));
-  windows.RedrawWindow(window,
-                       wnd::RDW_INVALIDATE | wnd::RDW_ERASE | wnd::RDW_ALLCHILDREN | wnd::RDW_FRAME);
+  windows.RedrawWindow(
+      window, wnd::RDW_INVALIDATE | wnd::RDW_ERASE | wnd::RDW_ALLCHILDREN | wnd::RDW_FRAME);
 }
 
 std::string TTaskWnd::Caption() const { return platform_.windows.GetWindowText(Handle); }

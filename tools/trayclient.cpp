@@ -36,7 +36,8 @@
 // once so that a test can read it while the program runs:
 //   ready pid=N exe=PATH
 //   window NAME hwnd=0xHHHHHHHH
-//   notify VERB win=NAME id=N api=A size=N via=exe result=0|1
+//   notify VERB win=NAME id=N api=A size=N via=exe result=0|1 ms=N
+//       (ms: how long the call took, for tests of bounded waits)
 //   post result=0|1
 //   callback win=NAME msg=0xHHHH wparam=N lparam=N   every message >= WM_USER
 //   taskbarcreated win=NAME
@@ -70,8 +71,8 @@ constexpr UINT kDefaultCallback = WM_APP + 1;
 
 std::wstring Widen(const std::string& text) {
   if (text.empty()) return {};
-  const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
+  const int size =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring result(static_cast<std::size_t>(size), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
                         size);
@@ -189,8 +190,7 @@ class Client;
 
 class ClientWindow final : public corvelle::win32::WindowBase {
  public:
-  ClientWindow(Client& client, std::string name, HWND owner, const std::string& title,
-               bool visible)
+  ClientWindow(Client& client, std::string name, HWND owner, const std::string& title, bool visible)
       : client_(client), name_(std::move(name)) {
     Create({.className = "TrayClientWindow",
             .title = title.c_str(),
@@ -223,14 +223,14 @@ HWND CreateDialogWindow(HWND owner, const std::string& title, bool visible) {
     WORD menu, windowClass;
     wchar_t title[64];
   } dialog{};
-  dialog.header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME |
-                        (visible ? WS_VISIBLE : 0u);
+  dialog.header.style =
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | (visible ? WS_VISIBLE : 0u);
   dialog.header.cx = 120;
   dialog.header.cy = 60;
   const std::wstring wide = Widen(title);
   wcsncpy(dialog.title, wide.c_str(), 63);
   return ::CreateDialogIndirectParamW(corvelle::win32::ThisModule(), &dialog.header, owner,
-                                     &DialogProcedure, 0);
+                                      &DialogProcedure, 0);
 }
 
 // ---------------------------------------------------------------- client
@@ -340,8 +340,8 @@ class Client {
     const std::string via = command.Text("via", "exe");
     const bool wide = api == "W";
     if (!wide && api != "A") throw std::runtime_error("api must be A or W");
-    const std::uint32_t size = command.Number("size", wide ? NOTIFYICONDATAW_V1_SIZE
-                                                           : NOTIFYICONDATAA_V1_SIZE);
+    const std::uint32_t size =
+        command.Number("size", wide ? NOTIFYICONDATAW_V1_SIZE : NOTIFYICONDATAA_V1_SIZE);
     const std::string winName = command.Text("win", "main");
     const HWND hwnd = Window(winName);
     const UINT id = command.Number("id", 1);
@@ -354,6 +354,7 @@ class Client {
     // The full record of the newest version: the shell reads only the first
     // cbSize bytes, so a smaller size is the matching older record.
     BOOL result = FALSE;
+    const ULONGLONG started = ::GetTickCount64();
     if (wide) {
       NOTIFYICONDATAW data{};
       data.cbSize = size;
@@ -380,8 +381,8 @@ class Client {
       result = Call(via, false, message, &data);
     }
     log.Line("notify " + command.verb + " win=" + winName + " id=" + std::to_string(id) +
-             " api=" + api + " size=" + std::to_string(size) + " via=" + via +
-             " result=" + (result ? "1" : "0"));
+             " api=" + api + " size=" + std::to_string(size) + " via=" + via + " result=" +
+             (result ? "1" : "0") + " ms=" + std::to_string(::GetTickCount64() - started));
   }
 
   BOOL Call(const std::string& via, bool wide, DWORD message, void* data) {
@@ -401,8 +402,8 @@ class Client {
         dll_.reset(::LoadLibraryW(Widen(ExeFolder() + "trayclient_dll.dll").c_str()));
         if (!dll_) throw std::runtime_error("cannot load trayclient_dll.dll");
       }
-      auto notify = reinterpret_cast<DllNotifyFn>(reinterpret_cast<void*>(::GetProcAddress(
-          dll_.get(), wide ? "TrayClientNotifyW" : "TrayClientNotifyA")));
+      auto notify = reinterpret_cast<DllNotifyFn>(reinterpret_cast<void*>(
+          ::GetProcAddress(dll_.get(), wide ? "TrayClientNotifyW" : "TrayClientNotifyA")));
       if (notify == nullptr) throw std::runtime_error("trayclient_dll.dll lacks its exports");
       return notify(message, data);
     }
@@ -530,8 +531,10 @@ int main() {
     const std::vector<std::string> arguments = Arguments();
     for (std::size_t i = 0; i < arguments.size(); ++i) {
       if ((arguments[i] == "/log" || arguments[i] == "/script") && i + 1 < arguments.size()) {
-        if (arguments[i] == "/log") client.log.Open(arguments[++i]);
-        else for (auto& line : ReadScript(arguments[++i])) commands.push_back(line);
+        if (arguments[i] == "/log")
+          client.log.Open(arguments[++i]);
+        else
+          for (auto& line : ReadScript(arguments[++i])) commands.push_back(line);
         continue;
       }
       commands.push_back(arguments[i]);

@@ -23,9 +23,8 @@ std::string ReadRecordTip(ISystem& system, const TrayNotifyRecord& record, bool 
 
 TQvOwnedTrayIcon::TQvOwnedTrayIcon(Platform& platform, TQvOwnedTrayIconList* list,
                                    const TrayNotifyRecord& record)
-    : TQvtrayIcon(platform,
-                  ReadRecordTip(platform.system, record, TipsAreWide(platform, list)),
-                  0, record.hWnd, static_cast<std::uint32_t>(record.uID)),
+    : TQvtrayIcon(platform, ReadRecordTip(platform.system, record, TipsAreWide(platform, list)), 0,
+                  record.hWnd, static_cast<std::uint32_t>(record.uID)),
       OwnerList(list),
       CallbackMessage(record.uCallbackMessage),
       InactiveTimer(platform.timers, list ? list->IconTimerInterval() : DefaultInactiveInterval,
@@ -151,9 +150,7 @@ std::string TQvOwnedTrayIcon::GetWndClassName() {
 std::string TQvOwnedTrayIcon::GetTitle() {
   std::string text = Tip;
   if (!OwnerList) return text;
-  const auto exeFile = [this] {
-    return platform_.system.AnsiLower(ExtractFileName(GetExeName()));
-  };
+  const auto exeFile = [this] { return platform_.system.AnsiLower(ExtractFileName(GetExeName())); };
   if (text.empty()) {
     if (OwnerList->IfNoTitleThenExeName) return exeFile();
     text = OwnerList->NoTitleStr;

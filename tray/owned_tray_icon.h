@@ -33,8 +33,7 @@ class TQvOwnedTrayIcon : public TQvtrayIcon {
  public:
   // Wnd and IconID come from the record and identify the icon for its whole
   // life; the list relies on them never changing.
-  TQvOwnedTrayIcon(Platform& platform, TQvOwnedTrayIconList* list,
-                   const TrayNotifyRecord& record);
+  TQvOwnedTrayIcon(Platform& platform, TQvOwnedTrayIconList* list, const TrayNotifyRecord& record);
   ~TQvOwnedTrayIcon() override;
 
   void HideInTray();

@@ -209,7 +209,7 @@ int TQvOwnedTrayIconList::NotifyAdd(const TrayNotifyRecord& record) {
   if (found >= 0) {
     TQvOwnedTrayIcon& known = Items(found);
     if (known.PendingOp != TPendingOp::poAdd) return 1;  // the owner repeats its add
-    known.PendingOp = TPendingOp::poNone;               // our own re-add came back
+    known.PendingOp = TPendingOp::poNone;                // our own re-add came back
     return 0;
   }
 

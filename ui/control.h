@@ -18,8 +18,7 @@
 
 namespace corvelle {
 
-using TKeyHandler =
-    std::function<void(TComponent& sender, std::uint16_t& key, TShiftState shift)>;
+using TKeyHandler = std::function<void(TComponent& sender, std::uint16_t& key, TShiftState shift)>;
 
 class TControl : public TComponent, private IActionClient {
  public:

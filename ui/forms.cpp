@@ -99,15 +99,15 @@ void TApplication::HandleException(std::exception_ptr error) noexcept {
 
 void TApplication::ShowException(std::string_view text) {
   const TForm* mainForm = MainForm();
-  platform_.dialogs.MessageBox(mainForm != nullptr ? mainForm->Handle() : 0, text,
-                               kErrorBoxCaption, mb::MB_OK | mb::MB_ICONSTOP);
+  platform_.dialogs.MessageBox(mainForm != nullptr ? mainForm->Handle() : 0, text, kErrorBoxCaption,
+                               mb::MB_OK | mb::MB_ICONSTOP);
 }
 
 bool TApplication::HelpCommand(std::uint32_t command, std::uintptr_t data) {
   if (HelpFile.empty()) return false;
   const TForm* mainForm = MainForm();
-  return platform_.dialogs.WinHelp(mainForm != nullptr ? mainForm->Handle() : 0, HelpFile,
-                                   command, data);
+  return platform_.dialogs.WinHelp(mainForm != nullptr ? mainForm->Handle() : 0, HelpFile, command,
+                                   data);
 }
 
 TPopupList& TApplication::PopupList() {

@@ -173,7 +173,8 @@ LResult TPopupList::WndProc(std::uint32_t message, WParam wParam, LParam lParam)
       if (menu->DispatchCommand(command)) return 0;
     }
   }
-  return application_.GetPlatform().windows.DefWindowProc(window_ ? window_->Handle() : 0, message, wParam, lParam);
+  return application_.GetPlatform().windows.DefWindowProc(window_ ? window_->Handle() : 0, message,
+                                                          wParam, lParam);
 }
 
 }  // namespace corvelle

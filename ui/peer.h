@@ -21,19 +21,19 @@ enum class TChange : std::uint8_t {
   Visible,
   Enabled,
   Bounds,
-  Checked,    // check box
-  Down,       // speed button
-  Glyph,      // speed button
-  Value,      // spin edit
-  Range,      // spin edit and track bar: limits, step, ticks
-  Position,   // track bar
-  HotKey,     // hot-key edit: the combination
-  Rules,      // hot-key edit: invalid combinations and their replacement
-  Items,      // drop-down list
-  ItemIndex,  // drop-down list
-  ActivePage, // page control
-  Style,      // form: stay on top and the like
-  Font,       // colour and style of the text
+  Checked,     // check box
+  Down,        // speed button
+  Glyph,       // speed button
+  Value,       // spin edit
+  Range,       // spin edit and track bar: limits, step, ticks
+  Position,    // track bar
+  HotKey,      // hot-key edit: the combination
+  Rules,       // hot-key edit: invalid combinations and their replacement
+  Items,       // drop-down list
+  ItemIndex,   // drop-down list
+  ActivePage,  // page control
+  Style,       // form: stay on top and the like
+  Font,        // colour and style of the text
 };
 
 class IControlPeer {

@@ -3,10 +3,10 @@
 //   bench_hook.exe [CALLS]        measures, printing one line per case
 //   bench_hook.exe host ANSWER    (started by the above) the answering program
 //
-// The three cases run in one process, one after the other: the hook off; on, with a host program that answers 0
-// (the call goes on to the notification area); and on, with a host that
-// answers 1 (the call is kept). Each case is reported as the median and mean
-// time of one call and as a ratio to the hook-off median.
+// The three cases run in one process, one after the other: the hook off; on, with a host program
+// that answers 0 (the call goes on to the notification area); and on, with a host that answers 1
+// (the call is kept). Each case is reported as the median and mean time of one call and as a ratio
+// to the hook-off median.
 //
 // The notification area is a stand-in on a thread of this program that
 // answers at once (a top-level "Shell_TrayWnd" is where the shell sends every
@@ -56,8 +56,8 @@ void RunTray(HANDLE ready, HANDLE quit) {
   windowClass.lpszClassName = "Shell_TrayWnd";
   ::RegisterClassA(&windowClass);
   corvelle::win32::UniqueWindow tray(
-      ::CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "Shell_TrayWnd", "", WS_POPUP, 0, 0, 0,
-                        0, nullptr, nullptr, windowClass.hInstance, nullptr));
+      ::CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "Shell_TrayWnd", "", WS_POPUP, 0, 0, 0, 0,
+                        nullptr, nullptr, windowClass.hInstance, nullptr));
   ::SetEvent(ready);
   while (::MsgWaitForMultipleObjects(1, &quit, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
     Pump();
@@ -118,8 +118,8 @@ Result TimeWithHost(NOTIFYICONDATAA& data, int calls, int answer) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
+  if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
     std::fprintf(stderr, "cannot start the host\n");
     std::exit(1);
   }

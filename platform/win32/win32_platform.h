@@ -37,7 +37,7 @@ class Win32Platform {
   Win32HotKeys hotKeys_;
   Win32Dialogs dialogs_;
 
-  Platform platform_{windows_, shell_, timers_, system_, registry_,
+  Platform platform_{windows_, shell_,  timers_,  system_,  registry_,
                      files_,   kernel_, modules_, hotKeys_, dialogs_};
 };
 

@@ -70,8 +70,8 @@ std::optional<std::vector<ProcessEntry>> Win32System::GetProcessList() {
   entry.dwSize = sizeof entry;
   for (BOOL more = toolHelp.first(snapshot.get(), &entry); more;
        more = toolHelp.next(snapshot.get(), &entry)) {
-    processes.push_back({entry.th32ProcessID,
-                         std::string(entry.szExeFile, strnlen(entry.szExeFile, MAX_PATH))});
+    processes.push_back(
+        {entry.th32ProcessID, std::string(entry.szExeFile, strnlen(entry.szExeFile, MAX_PATH))});
   }
   return processes;
 }
@@ -97,8 +97,7 @@ std::string Win32System::WideToAnsi(std::u16string_view text) {
   if (text.empty()) return {};
   const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
   const int wideLength = static_cast<int>(text.size());
-  const int size =
-      ::WideCharToMultiByte(CP_ACP, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
+  const int size = ::WideCharToMultiByte(CP_ACP, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
   if (size <= 0) return {};
   std::string result(static_cast<std::size_t>(size), '\0');
   ::WideCharToMultiByte(CP_ACP, 0, wide, wideLength, result.data(), size, nullptr, nullptr);

@@ -58,8 +58,8 @@ double Win32Timers::Today() {
   midnight.wDay = now.wDay;
   FILETIME fileTime{};
   ::SystemTimeToFileTime(&midnight, &fileTime);
-  const ULONGLONG ticks = (static_cast<ULONGLONG>(fileTime.dwHighDateTime) << 32) |
-                          fileTime.dwLowDateTime;
+  const ULONGLONG ticks =
+      (static_cast<ULONGLONG>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime;
   // File times count 100 ns from 1 January 1601, which is day -109205.
   constexpr ULONGLONG kTicksPerDay = 864'000'000'000ULL;
   constexpr long long kDay1601 = -109205;

@@ -20,15 +20,14 @@ void WindowBase::Create(const CreateParams& params) {
   windowClass.lpszClassName = params.className;
   // A class is registered once per process; a second registration from
   // another object or thread fails harmlessly.
-  if (::RegisterClassExA(&windowClass) == 0 &&
-      ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+  if (::RegisterClassExA(&windowClass) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
     throw std::runtime_error("RegisterClassExA failed: " + std::to_string(::GetLastError()));
   }
   // WM_NCCREATE hands the new window to this object before anything else
   // can reach OnMessage.
   if (::CreateWindowExA(params.exStyle, params.className, params.title, params.style, params.x,
-                        params.y, params.width, params.height, params.parent, nullptr,
-                        ThisModule(), this) == nullptr) {
+                        params.y, params.width, params.height, params.parent, nullptr, ThisModule(),
+                        this) == nullptr) {
     throw std::runtime_error("CreateWindowExA failed: " + std::to_string(::GetLastError()));
   }
 }

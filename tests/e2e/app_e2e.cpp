@@ -43,7 +43,8 @@ TEST(AppE2E, ShowsItsIconReportsMouseEventsAndRemovesTheIconOnExit) {
   spy.BroadcastTaskbarCreated();
   ASSERT_TRUE(spy.WaitFor([](const auto& events) {
     return std::any_of(events.begin(), events.end(), IsOwnIconAdd);
-  })) << "the icon comes back after a taskbar restart" << e2e::Describe(spy.Events());
+  })) << "the icon comes back after a taskbar restart"
+      << e2e::Describe(spy.Events());
 
   spy.Clear();
   const HWND main = ::FindWindowA("CorvelleMainWindow", "Corvelle");

@@ -24,7 +24,6 @@ namespace corvelle {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 // The library's bound on one report (hook/host_report.h).
 constexpr auto kAnswerBound = 1000ms;
@@ -77,15 +76,22 @@ class HookE2E : public ::testing::Test {
 
   // Runs trayclient with `commands` and then "quit" while this thread, which
   // owns the list's window, does not pump; answers how long the program took.
-  Clock::duration RunClientUnpumped(const std::vector<std::string>& commands) {
+  // Runs one notify call in a tray client while this thread pumps nothing,
+  // and answers how long the call itself took, as the client measured it (the
+  // start of a process under load would drown the figure).
+  std::chrono::milliseconds TimeClientCallUnpumped(const std::string& command) {
     e2e::LogFile log("hookclient");
-    std::vector<std::string> arguments{"/log", log.Path()};
-    arguments.insert(arguments.end(), commands.begin(), commands.end());
-    arguments.push_back("quit");
-    const auto start = Clock::now();
-    e2e::ChildProcess client(e2e::ToolPath("trayclient.exe"), arguments);
+    e2e::ChildProcess client(e2e::ToolPath("trayclient.exe"),
+                             {"/log", log.Path(), command, "quit"});
     EXPECT_TRUE(client.Wait(15s).has_value()) << log.Dump();
-    return Clock::now() - start;
+    for (const std::string& line : log.Lines()) {
+      const auto at = line.find(" ms=");
+      if (line.rfind("notify ", 0) == 0 && at != std::string::npos) {
+        return std::chrono::milliseconds(std::stoll(line.substr(at + 4)));
+      }
+    }
+    ADD_FAILURE() << "the client logged no call" << log.Dump();
+    return {};
   }
 
   e2e::TraySpy spy;  // first, so that every call that goes through finds it
@@ -102,7 +108,7 @@ TEST_F(HookE2E, EveryCallOfEveryRecordSizeIsReportedOnceFromExeDllAndProc) {
     std::uint32_t size;
     const char* via;
   };
-  const std::vector<Call> calls = {{11, "A", 88, "exe"},  {12, "A", 488, "dll"},
+  const std::vector<Call> calls = {{11, "A", 88, "exe"},   {12, "A", 488, "dll"},
                                    {13, "A", 508, "proc"}, {14, "W", 152, "exe"},
                                    {15, "W", 936, "dll"},  {16, "W", 956, "proc"}};
   auto command = [](const char* verb, const Call& call, const std::string& tip) {
@@ -202,15 +208,18 @@ TEST_F(HookE2E, AfterHookOffNothingIsReportedAndEverythingGoesThrough) {
 TEST_F(HookE2E, AHungListDelaysACallByNoMoreThanTheBoundAndADeadOneNotAtAll) {
   link.LoadHookLibrary(list.Handle());
   // This thread owns the list's window and stops pumping while the client runs.
-  const auto hung = RunClientUnpumped({"add id=6 tip=waits"});
-  EXPECT_GE(hung, kAnswerBound) << "the report waited for the list";
-  EXPECT_LT(hung, kAnswerBound + 4s);
+  const auto hung = TimeClientCallUnpumped("add id=6 tip=waits");
+  // The tick count moves in steps of up to 16 ms; the upper margin only
+  // absorbs a loaded machine's scheduling, far below a second bound.
+  EXPECT_GE(hung, kAnswerBound - 20ms) << "the report waited for the list";
+  EXPECT_LT(hung, kAnswerBound + 2s) << "the wait is bounded";
   ASSERT_TRUE(spy.WaitFor([](const auto& events) {
     for (const auto& event : events) {
       if (event.id == 6 && event.message == nim::NIM_ADD) return true;
     }
     return false;
-  })) << "after the time-out the call goes through" << e2e::Describe(spy.Events());
+  })) << "after the time-out the call goes through"
+      << e2e::Describe(spy.Events());
 
   // A list whose process is gone: its window in the block no longer exists.
   WindowHandle dead = 0;
@@ -224,8 +233,8 @@ TEST_F(HookE2E, AHungListDelaysACallByNoMoreThanTheBoundAndADeadOneNotAtAll) {
   win32::UniqueView view(::MapViewOfFile(block.get(), FILE_MAP_WRITE, 0, 0, 4));
   ASSERT_TRUE(view);
   std::memcpy(view.get(), &dead, sizeof dead);
-  const auto killed = RunClientUnpumped({"add id=7 tip=dead"});
-  EXPECT_LT(killed + kAnswerBound / 2, hung) << "no wait on a dead window";
+  const auto killed = TimeClientCallUnpumped("add id=7 tip=dead");
+  EXPECT_LT(killed, kAnswerBound / 2) << "no wait on a dead window";
 }
 
 // The system facts of the real platform, with the program's path moved.
@@ -259,7 +268,7 @@ std::string LoadErrorFrom(const std::string& folder, bool& terminated) {
   win32::Win32Platform win;
   Platform& real = win;
   MovedProgram moved(real.system, folder + "\\corvelle.exe");
-  Platform platform{real.windows, real.shell,  real.timers,  moved,         real.registry,
+  Platform platform{real.windows, real.shell,  real.timers,  moved,        real.registry,
                     real.files,   real.kernel, real.modules, real.hotKeys, real.dialogs};
   terminated = false;
   HookLink link(platform, [&] { terminated = true; });

@@ -143,9 +143,13 @@ TEST_F(HotKeyE2E, HotKeyEditReportsWhatTheUserTyped) {
   // let go. (xdotool's keys reach Wine through its desktop window, which hands
   // them to hot keys but not to the focus of another program's thread.)
   std::vector<INPUT> inputs;
-  for (const auto& [key, up] : std::initializer_list<std::pair<WORD, bool>>{
-           {vk::VK_CONTROL, false}, {vk::VK_MENU, false}, {'J', false},
-           {'J', true}, {vk::VK_MENU, true}, {vk::VK_CONTROL, true}}) {
+  for (const auto& [key, up] :
+       std::initializer_list<std::pair<WORD, bool>>{{vk::VK_CONTROL, false},
+                                                    {vk::VK_MENU, false},
+                                                    {'J', false},
+                                                    {'J', true},
+                                                    {vk::VK_MENU, true},
+                                                    {vk::VK_CONTROL, true}}) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = key;

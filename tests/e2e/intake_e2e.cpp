@@ -142,8 +142,8 @@ TEST_F(IntakeE2E, AnswersFollowTheCaptureRules) {
   EXPECT_EQ(Deliver(Record(NIM_DELETE, owner, 1)), 0);
   ASSERT_EQ(host.Count(), 1);
   EXPECT_EQ(reinterpret_cast<HWND>(host.Ask(e2e::kHostOwner, 0)), host.Control());
-  EXPECT_EQ(host.Events(), (std::vector<std::string>{"added@0", "changed@0", "added@1",
-                                                      "deleted@0", "after-delete@0"}));
+  EXPECT_EQ(host.Events(), (std::vector<std::string>{"added@0", "changed@0", "added@1", "deleted@0",
+                                                     "after-delete@0"}));
 }
 
 TEST_F(IntakeE2E, HideAndShowAreMadeInTheOwnersNameAndComeBack) {

@@ -113,8 +113,8 @@ TEST_F(PlatformE2E, SystemFactsAndLocaleRules) {
   for (const ProcessEntry& entry : *processes) {
     if (entry.processId == ::GetCurrentProcessId()) {
       foundSelf = true;
-      EXPECT_TRUE(platform.system.AnsiSameText(ExtractFileName(entry.exeFile),
-                                               ExtractFileName(exe)))
+      EXPECT_TRUE(
+          platform.system.AnsiSameText(ExtractFileName(entry.exeFile), ExtractFileName(exe)))
           << entry.exeFile << " vs " << exe;
     }
   }

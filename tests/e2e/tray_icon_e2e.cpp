@@ -81,9 +81,9 @@ TEST(TrayIconCallbackE2E, RightButtonUpFromAnotherProcessRaisesMouseUp) {
   icon.OnDblClick = [&](TQvtrayIcon&, TMouseButton) { ++otherEvents; };
   icon.OnMouseMove = [&](TQvtrayIcon&) { ++otherEvents; };
 
-  const std::string post = "post hwnd=" + std::to_string(icon.Handle()) + " msg=" +
-                           std::to_string(TrayCallbackMessage) + " wparam=" +
-                           std::to_string(kIconId) + " lparam=";
+  const std::string post = "post hwnd=" + std::to_string(icon.Handle()) +
+                           " msg=" + std::to_string(TrayCallbackMessage) +
+                           " wparam=" + std::to_string(kIconId) + " lparam=";
   // The middle button's release comes first and must raise nothing.
   e2e::TrayClient client({post + "520", post + "517"});
 

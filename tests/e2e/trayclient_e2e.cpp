@@ -42,12 +42,14 @@ TEST_P(TrayClientWays, AddModifyDeleteReachTheArea) {
   EXPECT_TRUE(client.Log().WaitForLine("notify delete win=main id=7"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllWays, TrayClientWays,
-    ::testing::Values(Way{"api=A", "AnsiFirstVersion"}, Way{"api=A size=508", "AnsiLatest"},
-                      Way{"api=W", "WideFirstVersion"}, Way{"api=W size=956", "WideLatest"},
-                      Way{"api=A via=dll", "AnsiFromItsDll"}, Way{"api=W via=proc", "WideByAddress"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(AllWays, TrayClientWays,
+                         ::testing::Values(Way{"api=A", "AnsiFirstVersion"},
+                                           Way{"api=A size=508", "AnsiLatest"},
+                                           Way{"api=W", "WideFirstVersion"},
+                                           Way{"api=W size=956", "WideLatest"},
+                                           Way{"api=A via=dll", "AnsiFromItsDll"},
+                                           Way{"api=W via=proc", "WideByAddress"}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(TrayClientE2E, LogsCallbacksAndRefusesBadCommands) {
   e2e::TrayClient client({"window second owner=main"});

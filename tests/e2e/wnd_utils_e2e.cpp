@@ -32,7 +32,8 @@ TEST_F(WndUtilsE2E, ExeNameOfWindowNamesTheOwningProgram) {
 }
 
 TEST_F(WndUtilsE2E, RootOwnerOfADialogIsItsTopLevelOwner) {
-  e2e::TrayClient client({"window top", "window middle owner=top", "window dlg owner=middle dialog=1"});
+  e2e::TrayClient client(
+      {"window top", "window middle owner=top", "window dlg owner=middle dialog=1"});
   const WindowHandle top = client.Window("top");
   const WindowHandle dialog = client.Window("dlg");
 

@@ -156,7 +156,7 @@ TEST_F(FrameworkTest, PeersMirrorChangesOnlyAndAreMadeParentsFirst) {
   check.SetCaption("Hide Tray Icon");
   check.SetCaption("Hide Tray Icon");
   EXPECT_EQ(peers.events, (std::vector<fake::PeerEvent>{{"chbxHideTrayIcon", TChange::Checked},
-                                                         {"chbxHideTrayIcon", TChange::Caption}}));
+                                                        {"chbxHideTrayIcon", TChange::Caption}}));
 
   // A control put into a form that has its window gets one at once.
   auto& late = form.Create<TLabel>("lblLanguage");

@@ -38,19 +38,17 @@ std::size_t Latin1(const char* text, std::size_t length, char16_t* out, std::siz
   return i;
 }
 
-std::u16string Tip(const TrayNotifyRecord& record) {
-  return std::u16string(record.szTip);
-}
+std::u16string Tip(const TrayNotifyRecord& record) { return std::u16string(record.szTip); }
 
 TEST(HookCapture, ReadsTheHeaderOfEveryVersion) {
   struct Case {
     std::uint32_t cbSize;
     CharWidth width;
   };
-  for (const Case& c : {Case{88, CharWidth::kAnsi}, Case{488, CharWidth::kAnsi},
-                        Case{504, CharWidth::kAnsi}, Case{508, CharWidth::kAnsi},
-                        Case{152, CharWidth::kWide}, Case{936, CharWidth::kWide},
-                        Case{952, CharWidth::kWide}, Case{956, CharWidth::kWide}}) {
+  for (const Case& c :
+       {Case{88, CharWidth::kAnsi}, Case{488, CharWidth::kAnsi}, Case{504, CharWidth::kAnsi},
+        Case{508, CharWidth::kAnsi}, Case{152, CharWidth::kWide}, Case{936, CharWidth::kWide},
+        Case{952, CharWidth::kWide}, Case{956, CharWidth::kWide}}) {
     SCOPED_TRACE(c.cbSize);
     auto bytes = CallerRecord(c.cbSize, 7);
     const TrayNotifyRecord record = CaptureCall(1, bytes.data(), c.width, Latin1);

@@ -24,8 +24,8 @@ class HookLinkTest : public ::testing::Test {
     };
     exports["HookOff"] = [this] {
       events.push_back("off, library held " +
-                       std::to_string(fake.modules.References(kLibraryPath)) +
-                       ", block there " + std::to_string(fake.kernel.Exists("it649233")));
+                       std::to_string(fake.modules.References(kLibraryPath)) + ", block there " +
+                       std::to_string(fake.kernel.Exists("it649233")));
     };
   }
 

@@ -43,8 +43,8 @@ TEST_F(HotKeyTest, IdentifiersAreTakenInOrderAndNeverReused) {
   }
   TQvHotKeyCollection second(nullptr);
   for (int i = 0; i < 3; ++i) ids.push_back(second.Add().ID());
-  EXPECT_EQ(ids, (std::vector<std::int32_t>{base, base + 1, base + 2, base + 3, base + 4,
-                                            base + 5}));
+  EXPECT_EQ(ids,
+            (std::vector<std::int32_t>{base, base + 1, base + 2, base + 3, base + 4, base + 5}));
 }
 
 TEST_F(HotKeyTest, ModifierBitsOfTheKeyReachTheSystemAsFlags) {

@@ -47,7 +47,8 @@ TEST(IniFile, SectionsKeysAndValuesFollowTheProfileRules) {
       {"hidden", "default"},
       {"orphan", "default"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ini.ReadString("TfrmMain", c.key, "default"), c.value) << c.key;
+  for (const Case& c : cases)
+    EXPECT_EQ(ini.ReadString("TfrmMain", c.key, "default"), c.value) << c.key;
   EXPECT_EQ(ini.ReadString("Other", "quoted", "default"), "default");  // "[Other" opens nothing
   EXPECT_EQ(ini.ReadString("Missing", "x", "default"), "default");
 }

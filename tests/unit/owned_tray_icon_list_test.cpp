@@ -86,9 +86,9 @@ class OwnedTrayIconListTest : public ::testing::Test {
   // a call answered 1 never reaches the notification area.
   void HookOn() {
     fake.shell.interceptor = [this, window = list.Handle()](std::uint32_t message,
-                                                             const NotifyIconData& data) {
-      TrayNotifyRecord record = Record(message, data.hWnd, static_cast<std::int32_t>(data.uID),
-                                       data.hIcon, u"");
+                                                            const NotifyIconData& data) {
+      TrayNotifyRecord record =
+          Record(message, data.hWnd, static_cast<std::int32_t>(data.uID), data.hIcon, u"");
       record.uFlags = data.uFlags;
       return SendTo(window, record) == 1;
     };
@@ -100,9 +100,7 @@ class OwnedTrayIconListTest : public ::testing::Test {
   }
   std::vector<std::uint32_t> Issued() {
     fake.shell.RunWorkers();
-    std::vector<std::uint32_t> result;
-    for (const auto& call : fake.shell.calls) result.push_back(call.message);
-    return result;
+    return fake.shell.Messages();
   }
 };
 
@@ -302,8 +300,8 @@ TEST_F(OwnedTrayIconListTest, SortFollowsTheRememberedOrderWithUnknownIconsFirst
   Add(volume, 2);
   WindowHandle stranger = fake.AddProgramWindow("C:\\X.EXE");
   Add(stranger, 1);
-  list.AutoHideList().Move(1, 0);  // MAIL before VOLUME
-  list.AutoHideList().Move(2, 0);  // X.EXE first...
+  list.AutoHideList().Move(1, 0);                          // MAIL before VOLUME
+  list.AutoHideList().Move(2, 0);                          // X.EXE first...
   list.AutoHideList().Items(0).ExeName = "FORGOTTEN.EXE";  // ...then forgotten
   list.SortIcons();
   std::vector<std::pair<WindowHandle, std::uint32_t>> order;

@@ -47,9 +47,7 @@ class OwnedTrayIconTest : public ::testing::Test {
   }
   std::vector<std::uint32_t> Issued() {
     fake.shell.RunWorkers();
-    std::vector<std::uint32_t> result;
-    for (const auto& call : fake.shell.calls) result.push_back(call.message);
-    return result;
+    return fake.shell.Messages();
   }
 };
 

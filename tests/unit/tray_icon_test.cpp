@@ -15,12 +15,6 @@ class TrayIconTest : public ::testing::Test {
   fake::FakePlatform fake;
   WindowHandle mainWindow = fake.AddProgramWindow("C:\\Corvelle\\corvelle.exe", "TfrmMain");
   TQvtrayIcon icon{fake, "Corvelle", 0x1234, mainWindow, 7};
-
-  std::vector<std::uint32_t> Messages() const {
-    std::vector<std::uint32_t> result;
-    for (const auto& call : fake.shell.calls) result.push_back(call.message);
-    return result;
-  }
 };
 
 TEST_F(TrayIconTest, ShowFillsTheRecordAndAdds) {
@@ -45,8 +39,8 @@ TEST_F(TrayIconTest, HideOnlyWhenAdded) {
   icon.ShowIcon();  // a second show removes first
   EXPECT_TRUE(icon.HideIcon());
   EXPECT_FALSE(icon.Added);
-  EXPECT_EQ(Messages(), (std::vector<std::uint32_t>{nim::NIM_ADD, nim::NIM_DELETE, nim::NIM_ADD,
-                                                     nim::NIM_DELETE}));
+  EXPECT_EQ(fake.shell.Messages(), (std::vector<std::uint32_t>{nim::NIM_ADD, nim::NIM_DELETE,
+                                                               nim::NIM_ADD, nim::NIM_DELETE}));
 }
 
 TEST_F(TrayIconTest, FailedAddStillCountsAsAdded) {
@@ -54,7 +48,7 @@ TEST_F(TrayIconTest, FailedAddStillCountsAsAdded) {
   EXPECT_FALSE(icon.ShowIcon());
   EXPECT_TRUE(icon.Added);
   icon.HideIcon();
-  EXPECT_EQ(Messages(), (std::vector<std::uint32_t>{nim::NIM_ADD, nim::NIM_DELETE}));
+  EXPECT_EQ(fake.shell.Messages(), (std::vector<std::uint32_t>{nim::NIM_ADD, nim::NIM_DELETE}));
 }
 
 TEST_F(TrayIconTest, TipIsCutTo63Characters) {
@@ -80,8 +74,8 @@ TEST_F(TrayIconTest, WorkersCarryTheCallsAndAnswerFalse) {
   icon.UpdateIcon();
   EXPECT_FALSE(icon.HideIcon());
   fake.shell.RunWorkers();
-  ASSERT_EQ(Messages(), (std::vector<std::uint32_t>{nim::NIM_ADD, nim::NIM_MODIFY,
-                                                     nim::NIM_DELETE}));
+  ASSERT_EQ(fake.shell.Messages(),
+            (std::vector<std::uint32_t>{nim::NIM_ADD, nim::NIM_MODIFY, nim::NIM_DELETE}));
   EXPECT_EQ(fake.shell.calls[0].data.Tip(), "Corvelle");  // each worker has its own copy
   EXPECT_TRUE(fake.shell.calls[0].byWorker);
 }
@@ -101,7 +95,7 @@ TEST_F(TrayIconTest, DestroyRemovesAnAddedIcon) {
     TQvtrayIcon shown(fake, "tip", 1, mainWindow, 9);
     shown.ShowIcon();
   }
-  EXPECT_EQ(Messages(), (std::vector<std::uint32_t>{nim::NIM_ADD, nim::NIM_DELETE}));
+  EXPECT_EQ(fake.shell.Messages(), (std::vector<std::uint32_t>{nim::NIM_ADD, nim::NIM_DELETE}));
 }
 
 TEST_F(TrayIconTest, CallbackMessagesBecomeMouseEvents) {
@@ -119,8 +113,8 @@ TEST_F(TrayIconTest, CallbackMessagesBecomeMouseEvents) {
   for (LParam mouse : {512, 513, 514, 515, 516, 517, 518, 519, 520, 521, 522}) {
     EXPECT_EQ(fake.windows.SendMessage(icon.Handle(), TrayCallbackMessage, 7, mouse), 0);
   }
-  EXPECT_EQ(events, (std::vector<std::string>{"move", "down0", "up0", "dbl0", "down1", "up1",
-                                               "dbl1"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"move", "down0", "up0", "dbl0", "down1", "up1", "dbl1"}));
 }
 
 TEST_F(TrayIconTest, UnassignedEventsAreSkipped) {

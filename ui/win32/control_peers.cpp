@@ -44,8 +44,8 @@ TForm* FormOf(TControl& control) {
 
 std::string WindowText(HWND window) {
   std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(window)) + 1, '\0');
-  text.resize(static_cast<std::size_t>(::GetWindowTextA(window, text.data(),
-                                                        static_cast<int>(text.size()))));
+  text.resize(static_cast<std::size_t>(
+      ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -82,25 +82,15 @@ class PeerBase : public IControlPeer {
     if (hwnd_ == nullptr) return;
     const Mirroring mirroring(*this);
     switch (what) {
-      case TChange::Caption:
-        ::SetWindowTextA(hwnd_, control_.Caption().c_str());
-        break;
-      case TChange::Visible:
-        ::ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE);
-        break;
-      case TChange::Enabled:
-        ::EnableWindow(hwnd_, control_.Enabled());
-        break;
-      case TChange::Hint:
-        ShowHint(control_, hwnd_, control_.Hint());
-        break;
+      case TChange::Caption: ::SetWindowTextA(hwnd_, control_.Caption().c_str()); break;
+      case TChange::Visible: ::ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE); break;
+      case TChange::Enabled: ::EnableWindow(hwnd_, control_.Enabled()); break;
+      case TChange::Hint: ShowHint(control_, hwnd_, control_.Hint()); break;
       case TChange::Bounds:
         ::MoveWindow(hwnd_, control_.Left(), control_.Top(), control_.Width(), control_.Height(),
                      TRUE);
         break;
-      default:
-        ChangedOwn(what);
-        break;
+      default: ChangedOwn(what); break;
     }
   }
 
@@ -167,14 +157,9 @@ bool RouteNotification(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
     case WM_HSCROLL:
-    case WM_VSCROLL:
-      from = reinterpret_cast<HWND>(lParam);
-      break;
-    case WM_NOTIFY:
-      from = reinterpret_cast<NMHDR*>(lParam)->hwndFrom;
-      break;
-    default:
-      return false;
+    case WM_VSCROLL: from = reinterpret_cast<HWND>(lParam); break;
+    case WM_NOTIFY: from = reinterpret_cast<NMHDR*>(lParam)->hwndFrom; break;
+    default: return false;
   }
   PeerBase* peer = PeerBase::Of(from);
   if (peer == nullptr) return false;
@@ -207,8 +192,8 @@ class OwnWindowPeer : public WindowBase, public PeerBase {
   void CreateOwn(const CreateParams& params) {
     Create(params);
     Attach(hwnd());
-    ::SendMessageA(hwnd(), WM_SETFONT,
-                   reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    ::SendMessageA(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)),
+                   FALSE);
   }
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (RouteNotification(message, wParam, lParam)) return 0;
@@ -244,10 +229,10 @@ class FormPeer final : public OwnWindowPeer {
   void SetToolHint(HWND tool, const std::string& hint) {
     if (tooltip_ == nullptr) {
       if (hint.empty()) return;
-      tooltip_ = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
-                                   WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd(), nullptr,
-                                   ThisModule(), nullptr);
+      tooltip_ =
+          ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                            WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, hwnd(), nullptr, ThisModule(), nullptr);
     }
     std::string text = hint;
     TTTOOLINFOA info{};
@@ -287,8 +272,7 @@ class FormPeer final : public OwnWindowPeer {
       case WM_SYSKEYDOWN:
         if (DispatchKeyDown(form_, wParam)) return 0;
         break;
-      default:
-        break;
+      default: break;
     }
     return OwnWindowPeer::OnMessage(message, wParam, lParam);
   }
@@ -437,19 +421,19 @@ class SystemPeer : public PeerBase {
 
  protected:
   void CreateSystem(const char* className, DWORD style, DWORD exStyle = 0) {
-    HWND window = ::CreateWindowExA(
-        exStyle, className, control_.Caption().c_str(),
-        WS_CHILD | WS_TABSTOP | style | (control_.Visible() ? WS_VISIBLE : 0u), control_.Left(),
-        control_.Top(), control_.Width(), control_.Height(), ParentWindow(), nullptr, ThisModule(),
-        nullptr);
+    HWND window =
+        ::CreateWindowExA(exStyle, className, control_.Caption().c_str(),
+                          WS_CHILD | WS_TABSTOP | style | (control_.Visible() ? WS_VISIBLE : 0u),
+                          control_.Left(), control_.Top(), control_.Width(), control_.Height(),
+                          ParentWindow(), nullptr, ThisModule(), nullptr);
     if (window == nullptr) {
       throw std::runtime_error(std::string("Cannot create a control of class ") + className);
     }
     Attach(window);
-    original_ = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(
-        window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
-    ::SendMessageA(window, WM_SETFONT,
-                   reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    original_ = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
+    ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)),
+                   FALSE);
     if (!control_.Hint().empty()) Changed(TChange::Hint);
   }
 
@@ -477,8 +461,7 @@ LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       }
       return result;
     }
-    default:
-      break;
+    default: break;
   }
   return ::CallWindowProcA(original, window, message, wParam, lParam);
 }
@@ -530,7 +513,8 @@ class CheckBoxPeer final : public SystemPeer {
 class SpeedButtonPeer final : public SystemPeer {
  public:
   explicit SpeedButtonPeer(TSpeedButton& button) : SystemPeer(button), button_(button) {
-    CreateSystem("BUTTON", button.GroupIndex() != 0 ? BS_AUTOCHECKBOX | BS_PUSHLIKE : BS_PUSHBUTTON);
+    CreateSystem("BUTTON",
+                 button.GroupIndex() != 0 ? BS_AUTOCHECKBOX | BS_PUSHLIKE : BS_PUSHBUTTON);
     ApplyAll();
     Changed(TChange::Down);
     Changed(TChange::Glyph);
@@ -588,8 +572,8 @@ class ComboBoxPeer final : public SystemPeer {
   void ApplyAll() override {
     PeerBase::ApplyAll();
     // The window's height includes its dropped-down list.
-    ::MoveWindow(hwnd_, control_.Left(), control_.Top(), control_.Width(),
-                 control_.Height() + 200, TRUE);
+    ::MoveWindow(hwnd_, control_.Left(), control_.Top(), control_.Width(), control_.Height() + 200,
+                 TRUE);
   }
 
  private:
@@ -669,11 +653,10 @@ class SpinEditPeer final : public SystemPeer {
  public:
   explicit SpinEditPeer(TSpinEdit& edit) : SystemPeer(edit), edit_(edit) {
     CreateSystem("EDIT", ES_AUTOHSCROLL | WS_BORDER, WS_EX_CLIENTEDGE);
-    upDown_ = ::CreateWindowExA(
-        0, UPDOWN_CLASSA, "",
-        WS_CHILD | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS |
-            (edit.Visible() ? WS_VISIBLE : 0u),
-        0, 0, 0, 0, ParentWindow(), nullptr, ThisModule(), nullptr);
+    upDown_ = ::CreateWindowExA(0, UPDOWN_CLASSA, "",
+                                WS_CHILD | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS |
+                                    UDS_NOTHOUSANDS | (edit.Visible() ? WS_VISIBLE : 0u),
+                                0, 0, 0, 0, ParentWindow(), nullptr, ThisModule(), nullptr);
     ::SendMessageA(upDown_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(hwnd_), 0);
     Changed(TChange::Enabled);
     Changed(TChange::Range);
@@ -732,9 +715,9 @@ class SpinEditPeer final : public SystemPeer {
 }  // namespace
 
 Win32PeerFactory::Win32PeerFactory() {
-  INITCOMMONCONTROLSEX controls{sizeof controls,
-                                ICC_HOTKEY_CLASS | ICC_BAR_CLASSES | ICC_TAB_CLASSES |
-                                    ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_HOTKEY_CLASS | ICC_BAR_CLASSES |
+                                                     ICC_TAB_CLASSES | ICC_UPDOWN_CLASS |
+                                                     ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
 }
 

@@ -28,8 +28,9 @@ void AppendItems(HMENU menu, TMenuItem& parent, bool ownerDraw) {
       id = reinterpret_cast<UINT_PTR>(sub);  // destroyed with its parent menu
     }
     // An owner-drawn item carries its command as its data.
-    const char* data = ownerDraw ? reinterpret_cast<const char*>(static_cast<UINT_PTR>(item.Command()))
-                                 : item.Caption().c_str();
+    const char* data = ownerDraw
+                           ? reinterpret_cast<const char*>(static_cast<UINT_PTR>(item.Command()))
+                           : item.Caption().c_str();
     ::AppendMenuA(menu, flags, id, data);
     if (item.Default) ::SetMenuDefaultItem(menu, item.Command(), FALSE);
   }

@@ -9,8 +9,8 @@ namespace corvelle::e2e {
 
 std::wstring Widen(std::string_view text) {
   if (text.empty()) return {};
-  const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
+  const int size =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring result(static_cast<std::size_t>(size), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
                         size);
@@ -22,8 +22,8 @@ std::string Narrow(std::wstring_view text) {
   const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);
   std::string result(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                        size, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
+                        nullptr, nullptr);
   return result;
 }
 
@@ -43,8 +43,8 @@ std::string TempFilePath(std::string_view stem, std::string_view extension) {
   static std::atomic<unsigned> counter{0};
   wchar_t folder[MAX_PATH + 1] = {};
   ::GetTempPathW(MAX_PATH + 1, folder);
-  return Narrow(folder) + std::string(stem) + "-" + std::to_string(::GetCurrentProcessId()) +
-         "-" + std::to_string(++counter) + std::string(extension);
+  return Narrow(folder) + std::string(stem) + "-" + std::to_string(::GetCurrentProcessId()) + "-" +
+         std::to_string(++counter) + std::string(extension);
 }
 
 }  // namespace corvelle::e2e

@@ -35,8 +35,8 @@ bool TrayClient::Run(const std::string& command) {
   COPYDATASTRUCT block{kCommandMagic, static_cast<DWORD>(command.size()),
                        const_cast<char*>(command.data())};
   DWORD_PTR answer = 0;
-  if (!::SendMessageTimeoutA(main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&block),
-                             SMTO_NORMAL, 10000, &answer)) {
+  if (!::SendMessageTimeoutA(main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&block), SMTO_NORMAL,
+                             10000, &answer)) {
     return false;
   }
   return answer == 1;

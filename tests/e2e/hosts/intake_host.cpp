@@ -64,9 +64,7 @@ class ControlWindow final : public win32::WindowBase {
       case kHostCount: return list_.Count();
       case kHostHide: list_.Items(index).SetHidden(true); return 1;
       case kHostShow: list_.Items(index).SetHidden(false); return 1;
-      case kHostClick:
-        list_.Items(index).Click(static_cast<std::uint32_t>(lParam));
-        return 1;
+      case kHostClick: list_.Items(index).Click(static_cast<std::uint32_t>(lParam)); return 1;
       case kHostState: {
         const TQvOwnedTrayIcon& icon = list_.Items(index);
         return (icon.Hidden ? 1 : 0) | (icon.WasHidden ? 2 : 0) | (icon.AutoHide() ? 4 : 0) |

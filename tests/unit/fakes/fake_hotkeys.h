@@ -16,7 +16,7 @@ struct HotKeyCall {
   bool registering;  // false: UnregisterHotKey
   WindowHandle window;
   std::int32_t id;
-  std::uint32_t modifiers;  // register only
+  std::uint32_t modifiers;   // register only
   std::uint32_t virtualKey;  // register only
   bool operator==(const HotKeyCall&) const = default;
 };

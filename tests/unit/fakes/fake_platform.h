@@ -27,8 +27,8 @@ struct FakePlatform {
   FakeHotKeys hotKeys;
   FakeDialogs dialogs;
 
-  Platform platform{windows, shell, timers, system, registry, files, kernel, modules, hotKeys,
-                    dialogs};
+  Platform platform{windows, shell,  timers,  system,  registry,
+                    files,   kernel, modules, hotKeys, dialogs};
 
   operator Platform&() { return platform; }
 

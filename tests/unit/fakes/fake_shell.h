@@ -30,6 +30,13 @@ class FakeShell final : public IShell {
   bool NotifyIcon(std::uint32_t message, const NotifyIconData& data) override;
   void StartWorker(std::function<void()> work) override { workers_.push_back(std::move(work)); }
 
+  // The messages of the calls that reached the notification area, in order.
+  std::vector<std::uint32_t> Messages() const {
+    std::vector<std::uint32_t> result;
+    for (const NotifyCall& call : calls) result.push_back(call.message);
+    return result;
+  }
+
   std::size_t PendingWorkers() const { return workers_.size(); }
   // Runs the queued workers in the order they were started.
   void RunWorkers();

@@ -151,8 +151,6 @@ IconHandle FakeWindows::CopyIcon(IconHandle icon) {
   return copy;
 }
 
-void FakeWindows::DestroyIcon(IconHandle icon) {
-  std::erase(liveIconCopies, icon);
-}
+void FakeWindows::DestroyIcon(IconHandle icon) { std::erase(liveIconCopies, icon); }
 
 }  // namespace corvelle::fake
