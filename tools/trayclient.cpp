@@ -410,10 +410,10 @@ class Client {
     throw std::runtime_error("via must be exe, dll or proc");
   }
 
-  static HICON Icon(const std::string& spec) {
-    if (spec == "none") return nullptr;
-    if (spec == "app") return ::LoadIconA(nullptr, IDI_APPLICATION);
-    return corvelle::win32::ToHicon(Command::ParseNumber(spec));
+  static HICON Icon(const std::string& which) {
+    if (which == "none") return nullptr;
+    if (which == "app") return ::LoadIconA(nullptr, IDI_APPLICATION);
+    return corvelle::win32::ToHicon(Command::ParseNumber(which));
   }
 
   void Post(const Command& command) {
