@@ -48,7 +48,13 @@ void TComponent::Insert(std::unique_ptr<TComponent> component, std::string name)
   component->owner_ = this;
   TComponent& inserted = *component;
   components_.push_back(std::move(component));
-  inserted.Inserted();
+  inserted.InsertedWithOwnComponents();
+}
+
+void TComponent::InsertedWithOwnComponents() {
+  Inserted();
+  // By position: an Inserted may make components of its own.
+  for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->InsertedWithOwnComponents();
 }
 
 void TComponent::DestroyComponent(TComponent& child) {

@@ -104,11 +104,15 @@ class TComponent : public TObject {
   // Frees the owned components, last created first. A derived class whose
   // members its components use calls this in its own destructor.
   void DestroyComponents();
-  // Called once the component has its owner and name.
+  // Called once the component has its owner and name, and again whenever
+  // the tree it belongs to is given an owner: a component made in its
+  // owner's constructor learns of the application only when that owner
+  // joins it.
   virtual void Inserted() {}
 
  private:
   void Insert(std::unique_ptr<TComponent> component, std::string name);
+  void InsertedWithOwnComponents();
 
   std::string name_;
   TComponent* owner_ = nullptr;

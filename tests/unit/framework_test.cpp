@@ -289,6 +289,27 @@ TEST_F(FrameworkTest, PopupMenusReportClicksThroughTheApplicationsPopupList) {
   EXPECT_TRUE(app.PopupList().Menus().empty());
 }
 
+// A form that builds its menus in its own constructor, before the
+// application owns it, as a program's main window does.
+TEST_F(FrameworkTest, MenusBuiltBeforeTheirFormJoinsTheApplicationStillReportClicks) {
+  struct MenuForm : TForm {
+    TMenuItem* item = nullptr;
+    MenuForm() : TForm("TfrmMenu") {
+      auto& menu = Create<TPopupMenu>("ppmnTray");
+      item = &Create<TMenuItem>("itmExit");
+      menu.Items().Add(*item);
+    }
+  };
+  auto& menuForm = app.CreateForm<MenuForm>("frmMenu");
+  menuForm.item->OnClick = Record("itmExit");
+  auto& menu = static_cast<TPopupMenu&>(*menuForm.FindComponent("ppmnTray"));
+  menu.Popup(0, 0);
+  fake.windows.SendMessage(app.PopupList().Window(), msg::WM_COMMAND, menuForm.item->Command(), 0);
+  EXPECT_EQ(handled, std::vector<std::string>{"itmExit"});
+  menuForm.Free();
+  EXPECT_TRUE(app.PopupList().Menus().empty());
+}
+
 TEST_F(FrameworkTest, MenuClickErrorsReachTheErrorBox) {
   auto& menu = form.Create<TPopupMenu>("ppmn");
   auto& item = form.Create<TMenuItem>("itm");
