@@ -28,6 +28,8 @@ IniFile ReadIni(IFiles& files, std::string_view path) {
 // ---- FindComponentDeep, SetComponentProperty ----
 
 TComponent* FindComponentDeep(TComponent& root, std::string_view name) {
+  // Components made at run time have no name and are no one's to translate.
+  if (name.empty()) return nullptr;
   for (std::size_t i = 0; i < root.ComponentCount(); ++i) {
     TComponent& component = root.Components(i);
     if (SameTextAscii(component.Name(), name)) return &component;

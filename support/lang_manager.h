@@ -111,7 +111,7 @@ class TQvLangManager : public TStringList {
 
 // The first component named `name` (without regard to ASCII case) in the
 // tree that `root` owns, depth first in creation order; `root` itself is no
-// candidate.
+// candidate, and an empty name finds nothing.
 TComponent* FindComponentDeep(TComponent& root, std::string_view name);
 
 // `path` is component.property: sets that published string property of the

@@ -240,6 +240,18 @@ TEST(SetComponentProperty, FindsTheFirstComponentDepthFirst) {
   EXPECT_EQ(shallow.Caption(), "");
 }
 
+// Components made at run time have no name; a line with an empty
+// component name must not reach them.
+TEST(SetComponentProperty, AnEmptyComponentNameFindsNothing) {
+  TComponent root;
+  auto& unnamed = root.Create<TLabel>("");
+  auto& inner = root.Create<TGroupBox>("grbx").Create<TMenuItem>("");
+  EXPECT_EQ(FindComponentDeep(root, ""), nullptr);
+  SetComponentProperty(root, ".Caption", "set");
+  EXPECT_EQ(unnamed.Caption(), "");
+  EXPECT_EQ(inner.Caption(), "");
+}
+
 TEST(SetComponentProperty, ErrorsOfASetterReachTheCaller) {
   struct Strict : TComponent {
     const TPropertyTable& Properties() const override {
