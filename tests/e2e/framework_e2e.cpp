@@ -17,6 +17,7 @@
 #include "support/timer.h"
 #include "tests/e2e/harness/harness.h"
 #include "ui/forms.h"
+#include "ui/page_control.h"
 #include "ui/std_controls.h"
 #include "ui/value_controls.h"
 #include "ui/win32/win32_peers.h"
@@ -81,6 +82,44 @@ TEST_F(FrameworkE2E, ClicksAndChoicesInRealControlsAreUserChanges) {
                  reinterpret_cast<LPARAM>(comboWindow));
   EXPECT_EQ(combo.ItemIndex(), 1);
   EXPECT_EQ(changes, 1);
+}
+
+// A notification record is a pointer into its sender's memory: one that
+// another thread or program sends, or anyone posts, must not be read
+// where it points nowhere.
+TEST_F(FrameworkE2E, NotificationsThatPointNowhereAreDropped) {
+  auto& pages = form.Create<TPageControl>("pgctrlMain");
+  pages.SetParent(&form);
+  pages.SetBounds(0, 0, 300, 200);
+  form.Create<TTabSheet>("tsTrayIconManager").SetParent(&pages);
+  form.Create<TTabSheet>("tsOptions").SetParent(&pages);
+  form.Show();
+  const HWND formWindow = win32::ToHwnd(form.Handle());
+  const HWND pagesWindow = win32::ToHwnd(pages.Handle());
+
+  // The tab control's own notification still chooses the page.
+  const HWND tab = ::FindWindowExA(pagesWindow, nullptr, WC_TABCONTROLA, nullptr);
+  ASSERT_NE(tab, nullptr);
+  ::SendMessageA(tab, TCM_SETCURSEL, 1, 0);
+  NMHDR selected{tab, 0, static_cast<UINT>(TCN_SELCHANGE)};
+  ::SendMessageA(pagesWindow, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&selected));
+  EXPECT_EQ(pages.ActivePageIndex(), 1);
+
+  for (const HWND window : {formWindow, pagesWindow}) {
+    EXPECT_EQ(::SendMessageA(window, WM_NOTIFY, 0, 0), 0);
+    EXPECT_EQ(::SendMessageA(window, WM_NOTIFY, 0, 0x10), 0);
+    ::PostMessageA(window, WM_NOTIFY, 0, 0x20);
+    std::atomic<bool> answered{false};
+    std::thread sender([&] {
+      DWORD_PTR result = 0;
+      ::SendMessageTimeoutA(window, WM_NOTIFY, 0, 0x30, SMTO_NORMAL, 5000, &result);
+      answered = true;
+    });
+    EXPECT_TRUE(e2e::WaitUntil([&] { return answered.load(); }));
+    sender.join();
+  }
+  EXPECT_TRUE(::IsWindow(formWindow));
+  EXPECT_TRUE(::IsWindow(pagesWindow));
 }
 
 struct TooltipSearch {

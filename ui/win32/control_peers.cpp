@@ -150,6 +150,26 @@ class PeerBase : public IControlPeer {
   bool mirroring_ = false;
 };
 
+// WM_NOTIFY carries a pointer into its sender's memory. Our controls send
+// it from this thread; one that another thread or program sends, or anyone
+// posts, may point anywhere, so the record is read only where this process
+// can read it. None when it cannot be.
+const NMHDR* NotifyRecord(LPARAM lParam) {
+  if (lParam == 0 || ::InSendMessage()) return nullptr;
+  const auto* record = reinterpret_cast<const NMHDR*>(lParam);
+  MEMORY_BASIC_INFORMATION region{};
+  if (::VirtualQuery(record, &region, sizeof region) == 0) return nullptr;
+  constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                              PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+  const auto end = reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
+  if (region.State != MEM_COMMIT || (region.Protect & kReadable) == 0 ||
+      (region.Protect & PAGE_GUARD) != 0 ||
+      reinterpret_cast<std::uintptr_t>(record) + sizeof(NMHDR) > end) {
+    return nullptr;
+  }
+  return record;
+}
+
 // User input that a window reports to its parent goes to the peer of the
 // window that reported it.
 bool RouteNotification(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -158,7 +178,12 @@ bool RouteNotification(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
     case WM_HSCROLL:
     case WM_VSCROLL: from = reinterpret_cast<HWND>(lParam); break;
-    case WM_NOTIFY: from = reinterpret_cast<NMHDR*>(lParam)->hwndFrom; break;
+    case WM_NOTIFY: {
+      const NMHDR* record = NotifyRecord(lParam);
+      if (record == nullptr) return true;  // taken, and dropped
+      from = record->hwndFrom;
+      break;
+    }
     default: return false;
   }
   PeerBase* peer = PeerBase::Of(from);
@@ -350,8 +375,9 @@ class PageControlPeer final : public OwnWindowPeer {
       Layout();
       return 0;
     }
-    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->hwndFrom == tab_) {
-      if (reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(TCN_SELCHANGE)) {
+    const NMHDR* record = message == WM_NOTIFY ? NotifyRecord(lParam) : nullptr;
+    if (record != nullptr && record->hwndFrom == tab_) {
+      if (record->code == static_cast<UINT>(TCN_SELCHANGE)) {
         const auto index = static_cast<int>(::SendMessageA(tab_, TCM_GETCURSEL, 0, 0));
         pages_.Guarded([&] { pages_.SetActivePageIndex(index); });
       }
