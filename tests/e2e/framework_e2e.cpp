@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
+#include <memory>
 
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/win32_platform.h"
@@ -120,6 +122,30 @@ TEST_F(FrameworkE2E, NotificationsThatPointNowhereAreDropped) {
   }
   EXPECT_TRUE(::IsWindow(formWindow));
   EXPECT_TRUE(::IsWindow(pagesWindow));
+}
+
+// Pages made before their page control outlive it; what they do after it
+// is gone must not reach its freed window.
+TEST_F(FrameworkE2E, PagesOutliveTheirPageControl) {
+  auto& first = form.Create<TTabSheet>("tsTrayIconManager");
+  auto& second = form.Create<TTabSheet>("tsOptions");
+  auto& pages = form.Create<TPageControl>("pgctrlMain");
+  pages.SetParent(&form);
+  pages.SetBounds(0, 0, 300, 200);
+  first.SetParent(&pages);
+  second.SetParent(&pages);
+  pages.SetActivePageIndex(1);
+  form.Show();
+
+  pages.Free();
+  // Fill the freed memory so that a late use of it shows.
+  std::vector<std::unique_ptr<std::string>> filler;
+  for (int i = 0; i < 200; ++i) filler.push_back(std::make_unique<std::string>(256, '\xCC'));
+  first.SetCaption("List");
+  second.SetVisible(false);
+  second.Free();
+  first.Free();
+  EXPECT_TRUE(::IsWindow(win32::ToHwnd(form.Handle())));
 }
 
 struct TooltipSearch {

@@ -320,6 +320,8 @@ class TabSheetPeer final : public OwnWindowPeer {
  public:
   TabSheetPeer(TTabSheet& page, PageControlPeer* pages);
   ~TabSheetPeer() override;
+  // The page control's peer is going first.
+  void ForgetPages() { pages_ = nullptr; }
 
  protected:
   void Changed(TChange what) override;
@@ -342,6 +344,8 @@ class PageControlPeer final : public OwnWindowPeer {
                    FALSE);
     PeerBase::ApplyAll();
   }
+  // Pages made before their page control outlive its peer.
+  ~PageControlPeer() override;
 
   void AddPage(TTabSheet& page, HWND window) {
     windows_[&page] = window;
@@ -412,6 +416,14 @@ TabSheetPeer::TabSheetPeer(TTabSheet& page, PageControlPeer* pages)
              .style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
              .parent = ParentWindow()});
   if (pages_ != nullptr) pages_->AddPage(page, hwnd());
+}
+
+PageControlPeer::~PageControlPeer() {
+  // Every page in the map has its live peer: a page's peer leaves the map
+  // when it goes.
+  for (const auto& [page, window] : windows_) {
+    if (auto* peer = dynamic_cast<TabSheetPeer*>(page->Peer())) peer->ForgetPages();
+  }
 }
 
 TabSheetPeer::~TabSheetPeer() {
