@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "support/dates.h"
 #include "support/utils.h"
 #include "tray/icon_params.h"
 #include "tray/owned_tray_icon_list.h"
@@ -116,7 +117,7 @@ void TQvOwnedTrayIcon::InactiveTimerFired() {
 }
 
 void TQvOwnedTrayIcon::Click(std::uint32_t mouseMessage) {
-  LastAccessTime = platform_.timers.Today();
+  LastAccessTime = Today(platform_.timers);
   SaveAccessTime();
   platform_.windows.PostMessage(Wnd, CallbackMessage, IconID, static_cast<LParam>(mouseMessage));
 }
@@ -161,7 +162,7 @@ std::string TQvOwnedTrayIcon::GetTitle() {
 
 bool TQvOwnedTrayIcon::IsLongTimeNotUsed() {
   if (!OwnerList || !OwnerList->HideLongTimeNotUsed) return false;
-  return platform_.timers.Today() - LastAccessTime > OwnerList->RecentlyUsedInterval;
+  return Today(platform_.timers) - LastAccessTime > OwnerList->RecentlyUsedInterval;
 }
 
 void TQvOwnedTrayIcon::SaveAccessTime() {
