@@ -148,6 +148,24 @@ TEST_F(FrameworkE2E, PagesOutliveTheirPageControl) {
   EXPECT_TRUE(::IsWindow(win32::ToHwnd(form.Handle())));
 }
 
+// A drop-down list's window is as tall as its list when dropped; moving the
+// box later must keep that room.
+TEST_F(FrameworkE2E, AMovedDropDownListKeepsRoomForItsList) {
+  auto& combo = form.Create<TComboBox>("cbbxLanguage");
+  combo.SetParent(&form);
+  combo.SetBounds(8, 8, 200, 24);
+  for (const char* name : {"English", "Deutsch", "Francais", "Italiano"}) combo.Items().Add(name);
+  form.Show();
+  combo.SetBounds(8, 40, 220, 24);
+  ::SendMessageA(win32::ToHwnd(combo.Handle()), CB_SHOWDROPDOWN, TRUE, 0);
+  RECT dropped{};
+  ::SendMessageA(win32::ToHwnd(combo.Handle()), CB_GETDROPPEDCONTROLRECT, 0,
+                 reinterpret_cast<LPARAM>(&dropped));
+  ::SendMessageA(win32::ToHwnd(combo.Handle()), CB_SHOWDROPDOWN, FALSE, 0);
+  EXPECT_EQ(dropped.right - dropped.left, 220);
+  EXPECT_GT(dropped.bottom - dropped.top, 24 + 50);
+}
+
 struct TooltipSearch {
   HWND owner;
   HWND found;

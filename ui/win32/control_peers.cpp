@@ -607,11 +607,18 @@ class ComboBoxPeer final : public SystemPeer {
       ::SendMessageA(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(box_.ItemIndex()), 0);
     }
   }
-  void ApplyAll() override {
-    PeerBase::ApplyAll();
+  void Changed(TChange what) override {
+    if (what != TChange::Bounds) {
+      PeerBase::Changed(what);
+      return;
+    }
     // The window's height includes its dropped-down list.
     ::MoveWindow(hwnd_, control_.Left(), control_.Top(), control_.Width(), control_.Height() + 200,
                  TRUE);
+  }
+  void ApplyAll() override {
+    PeerBase::ApplyAll();
+    Changed(TChange::Bounds);
   }
 
  private:
