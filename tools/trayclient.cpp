@@ -56,38 +56,21 @@
 
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/window_base.h"
 
 namespace {
 
 using corvelle::win32::FromHwnd;
+using corvelle::win32::Narrow;
 using corvelle::win32::ToHwnd;
+using corvelle::win32::Widen;
 
 constexpr ULONG_PTR kCommandMagic = 0x54434D44;
 constexpr UINT kDefaultCallback = WM_APP + 1;
 
 // ---------------------------------------------------------------- text
-
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return {};
-  const int size =
-      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                        size);
-  return result;
-}
-
-std::string Narrow(const std::wstring& text, UINT codePage = CP_UTF8) {
-  if (text.empty()) return {};
-  const int size = ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                        size, nullptr, nullptr);
-  return result;
-}
 
 std::string Hex(std::uintptr_t value, int width = 8) {
   char text[32];
@@ -503,12 +486,7 @@ std::vector<std::string> ReadScript(const std::string& path) {
       ::CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                     FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) throw std::runtime_error("cannot read script " + path);
-  std::string text;
-  char buffer[4096];
-  DWORD read = 0;
-  while (::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
-    text.append(buffer, read);
-  }
+  const std::string text = corvelle::win32::ReadAll(file.get());
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start <= text.size()) {

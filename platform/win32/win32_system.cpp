@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win32/handles.h"
+#include "platform/win32/strings.h"
 
 namespace corvelle::win32 {
 namespace {
@@ -94,14 +95,8 @@ bool Win32System::AnsiSameText(std::string_view a, std::string_view b) {
 }
 
 std::string Win32System::WideToAnsi(std::u16string_view text) {
-  if (text.empty()) return {};
-  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
-  const int wideLength = static_cast<int>(text.size());
-  const int size = ::WideCharToMultiByte(CP_ACP, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string result(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, wide, wideLength, result.data(), size, nullptr, nullptr);
-  return result;
+  return Narrow(std::wstring_view(reinterpret_cast<const wchar_t*>(text.data()), text.size()),
+                CP_ACP);
 }
 
 char Win32System::DecimalSeparator() {

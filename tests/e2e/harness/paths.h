@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32/strings.h"
+
 namespace corvelle::e2e {
 
 // The built programs live together: `name` in the folder of the running exe.
@@ -14,7 +16,7 @@ std::string ToolPath(std::string_view name);
 std::string TempFilePath(std::string_view stem, std::string_view extension);
 
 // UTF-8 <-> UTF-16, for paths and texts that cross the W API.
-std::wstring Widen(std::string_view text);
-std::string Narrow(std::wstring_view text);
+using win32::Narrow;
+using win32::Widen;
 
 }  // namespace corvelle::e2e
