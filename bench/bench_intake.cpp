@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/unit/fakes/fake_platform.h"
+#include "tests/unit/fakes/notify_record.h"
 #include "tray/owned_tray_icon_list.h"
 
 namespace corvelle {
@@ -106,16 +107,7 @@ class CountingSystem final : public ISystem {
 };
 
 TrayNotifyRecord Record(std::uint32_t message, WindowHandle wnd, std::int32_t id, IconHandle icon) {
-  TrayNotifyRecord record;
-  record.NotifyMessage = message;
-  record.cbSize = 160;
-  record.hWnd = wnd;
-  record.uID = id;
-  record.uFlags = nim::NIF_MESSAGE | nim::NIF_ICON | nim::NIF_TIP;
-  record.uCallbackMessage = 0x8001;
-  record.hIcon = icon;
-  std::u16string_view(u"Downloading: 42% done").copy(record.szTip, 64);
-  return record;
+  return fake::MakeNotifyRecord(message, wnd, id, icon, u"Downloading: 42% done");
 }
 
 // A running list with `count` captured icons of kProcesses programs, as the

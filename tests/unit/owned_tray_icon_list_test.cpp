@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/unit/fakes/fake_platform.h"
+#include "tests/unit/fakes/notify_record.h"
 
 namespace corvelle {
 namespace {
@@ -18,16 +19,7 @@ constexpr std::uint32_t kOwnIconID = 6454667;
 
 TrayNotifyRecord Record(std::uint32_t message, WindowHandle wnd, std::int32_t id,
                         IconHandle icon = 0x5000, std::u16string_view tip = u"tip") {
-  TrayNotifyRecord record;
-  record.NotifyMessage = message;
-  record.cbSize = 88;
-  record.hWnd = wnd;
-  record.uID = id;
-  record.uFlags = nim::NIF_MESSAGE | nim::NIF_ICON | nim::NIF_TIP;
-  record.uCallbackMessage = kCallback;
-  record.hIcon = icon;
-  tip.copy(record.szTip, 64);
-  return record;
+  return fake::MakeNotifyRecord(message, wnd, id, icon, tip, kCallback);
 }
 
 // One raised event, as the main window would see it.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/unit/fakes/fake_platform.h"
+#include "tests/unit/fakes/notify_record.h"
 #include "tray/owned_tray_icon_list.h"
 
 namespace corvelle {
@@ -17,15 +18,7 @@ constexpr std::uint32_t kCallback = 0x8001;
 
 TrayNotifyRecord Record(WindowHandle wnd, std::int32_t id, IconHandle icon = 0x5000,
                         std::u16string_view tip = u"Volume") {
-  TrayNotifyRecord record;
-  record.NotifyMessage = nim::NIM_ADD;
-  record.hWnd = wnd;
-  record.uID = id;
-  record.uFlags = nim::NIF_MESSAGE | nim::NIF_ICON | nim::NIF_TIP;
-  record.uCallbackMessage = kCallback;
-  record.hIcon = icon;
-  tip.copy(record.szTip, 64);
-  return record;
+  return fake::MakeNotifyRecord(nim::NIM_ADD, wnd, id, icon, tip, kCallback);
 }
 
 class OwnedTrayIconTest : public ::testing::Test {
