@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "framework/forms.h"
+#include "framework/page_control.h"
+#include "framework/std_controls.h"
+#include "framework/value_controls.h"
 #include "support/ini_file.h"
 #include "support/lang_manager.h"
 #include "tests/unit/fakes/fake_platform.h"
-#include "ui/forms.h"
-#include "ui/page_control.h"
-#include "ui/std_controls.h"
-#include "ui/value_controls.h"
 
 namespace {
 

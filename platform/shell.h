@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "tray/notify_records.h"
+#include "platform/notify_records.h"
 
 namespace corvelle {
 

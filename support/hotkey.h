@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "framework/component.h"
+#include "framework/value_controls.h"
 #include "platform/platform.h"
-#include "ui/component.h"
-#include "ui/value_controls.h"
 
 namespace corvelle {
 

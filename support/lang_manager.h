@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/component.h"
+#include "framework/forms.h"
+#include "framework/string_list.h"
 #include "platform/files.h"
-#include "ui/component.h"
-#include "ui/forms.h"
-#include "ui/string_list.h"
 
 namespace corvelle {
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace corvelle {
 
@@ -29,8 +30,5 @@ std::string_view ExtractFileName(std::string_view path);
 std::string_view ExtractFileBaseName(std::string_view path);
 // Folder part including its last backslash (empty when there is none).
 std::string_view ExtractFilePath(std::string_view path);
-
-// ASCII-only case-insensitive comparison.
-bool SameTextAscii(std::string_view a, std::string_view b);
 
 }  // namespace corvelle

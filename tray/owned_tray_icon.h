@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/timer.h"
+#include "platform/notify_records.h"
 #include "platform/platform.h"
-#include "support/timer.h"
-#include "tray/notify_records.h"
 #include "tray/tray_icon.h"
 
 namespace corvelle {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/timer.h"
+#include "platform/notify_records.h"
 #include "platform/platform.h"
-#include "support/timer.h"
 #include "tray/icon_params.h"
-#include "tray/notify_records.h"
 #include "tray/owned_tray_icon.h"
 
 namespace corvelle {

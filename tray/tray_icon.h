@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/notify_records.h"
 #include "platform/platform.h"
-#include "tray/notify_records.h"
 
 namespace corvelle {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "framework/forms.h"
+#include "framework/win32/win32_peers.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/win32_platform.h"
 #include "support/hotkey.h"
 #include "tests/e2e/harness/harness.h"
-#include "ui/forms.h"
-#include "ui/win32/win32_peers.h"
 
 namespace corvelle {
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/notify_records.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/win32_api.h"
 #include "tests/e2e/harness/harness.h"
 #include "tests/e2e/hosts/intake_host.h"
-#include "tray/notify_records.h"
 #include "tray/owned_tray_icon.h"
 
 namespace corvelle {

@@ -9,14 +9,14 @@
 #include <fstream>
 #include <string>
 
+#include "framework/forms.h"
+#include "framework/page_control.h"
+#include "framework/std_controls.h"
+#include "framework/win32/win32_peers.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/win32_platform.h"
 #include "support/lang_manager.h"
 #include "tests/e2e/harness/harness.h"
-#include "ui/forms.h"
-#include "ui/page_control.h"
-#include "ui/std_controls.h"
-#include "ui/win32/win32_peers.h"
 
 namespace corvelle {
 namespace {

@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "framework/timer.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/win32_platform.h"
-#include "support/timer.h"
 #include "support/utils.h"
 #include "tests/e2e/harness/harness.h"
 

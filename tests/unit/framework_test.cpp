@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "support/timer.h"
+#include "framework/forms.h"
+#include "framework/page_control.h"
+#include "framework/std_controls.h"
+#include "framework/timer.h"
+#include "framework/value_controls.h"
 #include "tests/unit/fakes/fake_peers.h"
 #include "tests/unit/fakes/fake_platform.h"
-#include "ui/forms.h"
-#include "ui/page_control.h"
-#include "ui/std_controls.h"
-#include "ui/value_controls.h"
 
 namespace corvelle {
 namespace {

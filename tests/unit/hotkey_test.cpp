@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/forms.h"
 #include "tests/unit/fakes/fake_platform.h"
-#include "ui/forms.h"
 
 namespace corvelle {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/forms.h"
+#include "framework/page_control.h"
+#include "framework/std_controls.h"
 #include "support/ini_file.h"
 #include "tests/unit/fakes/fake_platform.h"
-#include "ui/forms.h"
-#include "ui/page_control.h"
-#include "ui/std_controls.h"
 
 namespace corvelle {
 namespace {

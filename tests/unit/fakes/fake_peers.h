@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/control.h"
-#include "ui/menus.h"
-#include "ui/peer.h"
+#include "framework/control.h"
+#include "framework/menus.h"
+#include "framework/peer.h"
 
 namespace corvelle::fake {
 

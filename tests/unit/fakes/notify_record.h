@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/notify_records.h"
 #include "platform/types.h"
-#include "tray/notify_records.h"
 
 namespace corvelle::fake {
 

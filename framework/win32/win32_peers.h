@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "ui/forms.h"
-#include "ui/peer.h"
+#include "framework/forms.h"
+#include "framework/peer.h"
 
 namespace corvelle::win32 {
 

@@ -1,4 +1,4 @@
-#include "ui/forms.h"
+#include "framework/forms.h"
 
 #include <stdexcept>
 

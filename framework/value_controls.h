@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "ui/control.h"
-#include "ui/sets.h"
+#include "framework/control.h"
+#include "framework/sets.h"
 
 namespace corvelle {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/action.h"
-#include "ui/component.h"
-#include "ui/peer.h"
-#include "ui/sets.h"
+#include "framework/action.h"
+#include "framework/component.h"
+#include "framework/peer.h"
+#include "framework/sets.h"
 
 namespace corvelle {
 

@@ -1,10 +1,10 @@
-#include "ui/component.h"
+#include "framework/component.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "support/utils.h"
-#include "ui/forms.h"
+#include "framework/forms.h"
+#include "platform/text.h"
 
 namespace corvelle {
 

@@ -1,4 +1,4 @@
-#include "ui/page_control.h"
+#include "framework/page_control.h"
 
 namespace corvelle {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/control.h"
-#include "ui/image_list.h"
-#include "ui/string_list.h"
+#include "framework/control.h"
+#include "framework/image_list.h"
+#include "framework/string_list.h"
 
 namespace corvelle {
 

@@ -1,8 +1,8 @@
-#include "ui/string_list.h"
+#include "framework/string_list.h"
 
 #include <stdexcept>
 
-#include "support/utils.h"
+#include "platform/text.h"
 
 namespace corvelle {
 

@@ -1,4 +1,4 @@
-#include "ui/std_controls.h"
+#include "framework/std_controls.h"
 
 namespace corvelle {
 

@@ -1,4 +1,4 @@
-#include "support/timer.h"
+#include "framework/timer.h"
 
 #include <utility>
 

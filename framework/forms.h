@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/control.h"
+#include "framework/menus.h"
 #include "platform/platform.h"
-#include "ui/control.h"
-#include "ui/menus.h"
 
 namespace corvelle {
 

@@ -3,9 +3,9 @@
 
 #include "platform/win32/win32_api.h"
 
+#include "framework/win32/win32_peers.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
-#include "ui/win32/win32_peers.h"
 
 namespace corvelle::win32 {
 namespace {

@@ -15,12 +15,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "framework/page_control.h"
+#include "framework/std_controls.h"
+#include "framework/value_controls.h"
+#include "framework/win32/win32_peers.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/window_base.h"
-#include "ui/page_control.h"
-#include "ui/std_controls.h"
-#include "ui/value_controls.h"
-#include "ui/win32/win32_peers.h"
 
 namespace corvelle::win32 {
 namespace {

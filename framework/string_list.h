@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/component.h"
+#include "framework/component.h"
 
 namespace corvelle {
 

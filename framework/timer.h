@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "framework/component.h"
 #include "platform/timers.h"
-#include "ui/component.h"
 
 namespace corvelle {
 

@@ -1,4 +1,4 @@
-#include "ui/value_controls.h"
+#include "framework/value_controls.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/component.h"
+#include "framework/component.h"
 
 namespace corvelle {
 

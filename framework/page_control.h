@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ui/control.h"
+#include "framework/control.h"
 
 namespace corvelle {
 

@@ -1,10 +1,10 @@
-#include "ui/menus.h"
+#include "framework/menus.h"
 
 #include <algorithm>
 #include <bitset>
 #include <stdexcept>
 
-#include "ui/forms.h"
+#include "framework/forms.h"
 
 namespace corvelle {
 namespace {

@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "framework/action.h"
+#include "framework/component.h"
+#include "framework/geometry.h"
+#include "framework/image_list.h"
+#include "framework/peer.h"
 #include "platform/windows.h"
-#include "ui/action.h"
-#include "ui/component.h"
-#include "ui/geometry.h"
-#include "ui/image_list.h"
-#include "ui/peer.h"
 
 namespace corvelle {
 

@@ -1,4 +1,4 @@
-#include "ui/control.h"
+#include "framework/control.h"
 
 #include <algorithm>
 #include <stdexcept>

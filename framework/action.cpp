@@ -1,4 +1,4 @@
-#include "ui/action.h"
+#include "framework/action.h"
 
 #include <algorithm>
 

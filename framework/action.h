@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/component.h"
-#include "ui/sets.h"
+#include "framework/component.h"
+#include "framework/sets.h"
 
 namespace corvelle {
 
