@@ -20,6 +20,18 @@
 //       the API (88 for A, 152 for W; 488/504/508 and 936/952/956 are the
 //       later ones). via=exe calls from this program's import table, via=dll
 //       from trayclient_dll.dll's, via=proc through GetProcAddress.
+//       thread=1 makes the call on a thread of its own and goes on at once;
+//       its "notify" line comes when the call returns.
+//   join                                        Waits for every thread=1 call.
+//   freelib name=FILE [max=N] [after=MS]
+//       After MS milliseconds (default 0), FreeLibrary on the loaded module
+//       FILE until it is gone, at most N times (default 16).
+//   hookon | hookoff
+//       Loads Razido.dll from this program's folder and calls its export.
+//   block [win=NAME] [answer=N]
+//       Creates (or opens) the shared block "it649233" and writes the
+//       window's handle into it; the block stays open until the program ends.
+//       WM_COPYDATA that is not a command is then answered N (default 1).
 //   post hwnd=N msg=N [wparam=N] [lparam=N]     PostMessageA to any window.
 //   echo TEXT...                                Logs TEXT (a marker).
 //   sleep MS                                    Blocks, for scripts only.
@@ -39,6 +51,10 @@
 //   notify VERB win=NAME id=N api=A size=N via=exe result=0|1 ms=N
 //       (ms: how long the call took, for tests of bounded waits)
 //   post result=0|1
+//   freelib name=FILE freed=N loaded=0|1
+//   hook VERB result=0|1
+//   block result=0|1 existed=0|1
+//   copydata win=NAME data=N size=N id=N      a WM_COPYDATA that is no command
 //   callback win=NAME msg=0xHHHH wparam=N lparam=N   every message >= WM_USER
 //   taskbarcreated win=NAME
 //   echo TEXT
@@ -52,6 +68,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/handle_cast.h"
@@ -252,7 +269,15 @@ class Client {
     }
     if (message == WM_COPYDATA && window.name() == "main") {
       const auto* block = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-      if (block->dwData != kCommandMagic || block->lpData == nullptr) return FALSE;
+      if (block->dwData != kCommandMagic || block->lpData == nullptr) {
+        std::int32_t id = 0;
+        if (block->lpData != nullptr && block->cbData >= 20) {
+          std::memcpy(&id, static_cast<const char*>(block->lpData) + 16, sizeof id);
+        }
+        log.Line("copydata win=" + window.name() + " data=" + std::to_string(block->dwData) +
+                 " size=" + std::to_string(block->cbData) + " id=" + std::to_string(id));
+        return copyDataAnswer_;
+      }
       return RunLine(std::string(static_cast<const char*>(block->lpData), block->cbData));
     }
     if (message == WM_CLOSE && window.name() == "main") {
@@ -276,6 +301,10 @@ class Client {
     if (verb == "modify") return Notify(command, NIM_MODIFY);
     if (verb == "delete") return Notify(command, NIM_DELETE);
     if (verb == "setversion") return Notify(command, NIM_SETVERSION);
+    if (verb == "join") return Join();
+    if (verb == "freelib") return FreeLib(command);
+    if (verb == "hookon" || verb == "hookoff") return Hook(command);
+    if (verb == "block") return Block(command);
     if (verb == "post") return Post(command);
     if (verb == "echo") return Echo(command);
     if (verb == "sleep") return ::Sleep(Command::ParseNumber(Word(command, 0)));
@@ -319,6 +348,18 @@ class Client {
   }
 
   void Notify(const Command& command, DWORD message) {
+    if (command.Number("thread", 0) != 0) {
+      Command alone = command;
+      alone.options.erase("thread");
+      threads_.emplace_back([this, alone, message] {
+        try {
+          Notify(alone, message);
+        } catch (const std::exception& error) {
+          log.Line(std::string("error ") + error.what());
+        }
+      });
+      return;
+    }
     const std::string api = command.Text("api", "A");
     const std::string via = command.Text("via", "exe");
     const bool wide = api == "W";
@@ -399,6 +440,53 @@ class Client {
     return corvelle::win32::ToHicon(Command::ParseNumber(which));
   }
 
+  void Join() {
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+    log.Line("joined");
+  }
+
+  void FreeLib(const Command& command) {
+    const std::wstring name = Widen(command.Text("name"));
+    const DWORD max = command.Number("max", 16);
+    ::Sleep(command.Number("after", 0));
+    DWORD freed = 0;
+    for (; freed < max; ++freed) {
+      HMODULE module = ::GetModuleHandleW(name.c_str());
+      if (module == nullptr || !::FreeLibrary(module)) break;
+    }
+    const bool loaded = ::GetModuleHandleW(name.c_str()) != nullptr;
+    log.Line("freelib name=" + command.Text("name") + " freed=" + std::to_string(freed) +
+             " loaded=" + (loaded ? "1" : "0"));
+  }
+
+  void Hook(const Command& command) {
+    if (!hook_) hook_.reset(::LoadLibraryW(Widen(ExeFolder() + "Razido.dll").c_str()));
+    using HookFn = void (*)();
+    auto fn = hook_ ? reinterpret_cast<HookFn>(reinterpret_cast<void*>(::GetProcAddress(
+                          hook_.get(), command.verb == "hookon" ? "HookOn" : "HookOff")))
+                    : nullptr;
+    if (fn != nullptr) fn();
+    log.Line("hook " + command.verb + " result=" + (fn != nullptr ? "1" : "0"));
+  }
+
+  void Block(const Command& command) {
+    copyDataAnswer_ = command.Number("answer", 1);
+    if (!block_)
+      block_.reset(
+          ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4, "it649233"));
+    const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
+    bool written = false;
+    if (block_) {
+      corvelle::win32::UniqueView view(::MapViewOfFile(block_.get(), FILE_MAP_WRITE, 0, 0, 4));
+      const auto window = static_cast<std::uint32_t>(FromHwnd(Window(command.Text("win", "main"))));
+      if (view) std::memcpy(view.get(), &window, sizeof window);
+      written = static_cast<bool>(view);
+    }
+    log.Line(std::string("block result=") + (written ? "1" : "0") +
+             " existed=" + (existed ? "1" : "0"));
+  }
+
   void Post(const Command& command) {
     const BOOL result = ::PostMessageA(ToHwnd(command.Number("hwnd", 0)), command.Number("msg", 0),
                                        command.Number("wparam", 0),
@@ -466,6 +554,15 @@ class Client {
   std::vector<std::unique_ptr<ClientWindow>> windows_owned_;
   std::vector<HWND> dialogs_;
   corvelle::win32::UniqueModule dll_;
+  corvelle::win32::UniqueModule hook_;
+  corvelle::win32::UniqueMapping block_;
+  LRESULT copyDataAnswer_ = FALSE;
+  std::vector<std::thread> threads_;
+
+ public:
+  ~Client() {
+    for (std::thread& thread : threads_) thread.join();
+  }
 };
 
 LRESULT ClientWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

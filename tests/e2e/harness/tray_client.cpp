@@ -14,12 +14,12 @@ constexpr ULONG_PTR kCommandMagic = 0x54434D44;  // 'TCMD', as the client expect
 
 }  // namespace
 
-TrayClient::TrayClient(const std::vector<std::string>& commands) {
+TrayClient::TrayClient(const std::vector<std::string>& commands, const std::string& exePath) {
   std::vector<std::string> arguments{"/log", log_.Path()};
   arguments.insert(arguments.end(), commands.begin(), commands.end());
   arguments.push_back("echo started");
   arguments.push_back("wait");
-  process_.emplace(ToolPath("trayclient.exe"), arguments);
+  process_.emplace(exePath.empty() ? ToolPath("trayclient.exe") : exePath, arguments);
   if (!WaitForLine("echo started")) {
     throw std::runtime_error("trayclient did not start; its log:" + log_.Dump());
   }

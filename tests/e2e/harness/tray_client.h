@@ -20,8 +20,10 @@ class TrayClient {
  public:
   // Runs `commands` (the tool's command language), then waits for more.
   // Returns once the client has logged its start and made its windows;
-  // throws std::runtime_error when it does not get that far.
-  explicit TrayClient(const std::vector<std::string>& commands = {});
+  // throws std::runtime_error when it does not get that far. `exePath` runs a
+  // copy of the client from elsewhere instead of the built one.
+  explicit TrayClient(const std::vector<std::string>& commands = {},
+                      const std::string& exePath = {});
   ~TrayClient();
   TrayClient(const TrayClient&) = delete;
   TrayClient& operator=(const TrayClient&) = delete;
