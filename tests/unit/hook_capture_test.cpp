@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "hook/notify_capture.h"
 #include "hook/x86_prologue.h"
 
@@ -110,19 +113,76 @@ TEST(HookCapture, FieldsWhoseFlagIsClearAreSentAsZero) {
   EXPECT_EQ(Tip(record), u"");
 }
 
-TEST(HookCapture, ShortRecordsAreReadOnlyAsFarAsTheyGo) {
-  auto bytes = CallerRecord(16, 7);  // cbSize, hWnd, uID, uFlags only
-  const TrayNotifyRecord record = CaptureCall(0, bytes.data(), CharWidth::kAnsi, Latin1);
+TEST(HookCapture, AnUnknownSizeIsReadAsTheFirstVersionLikeTheShellDoes) {
+  // Under 12 bytes the shell still takes hWnd and uID from the first version;
+  // so does the report, within the bytes that are there to be read.
+  auto tiny = CallerRecord(88, 7);
+  const std::uint32_t cbSize = 8;
+  std::memcpy(tiny.data(), &cbSize, sizeof cbSize);
+  PutAnsiTip(tiny, "tiny");
+  TrayNotifyRecord record = CaptureCall(0, tiny.data(), CharWidth::kAnsi, Latin1);
+  EXPECT_EQ(record.cbSize, 8u) << "the caller's own size is passed on";
+  EXPECT_EQ(record.hWnd, 0x1234u);
+  EXPECT_EQ(record.uID, 7);
+  EXPECT_EQ(record.hIcon, 0x5678u);
+  EXPECT_EQ(Tip(record), u"tiny");
+  record = CaptureCall(0, tiny.data(), CharWidth::kAnsi, Latin1, 16);
   EXPECT_EQ(record.uFlags, 7u);
-  EXPECT_EQ(record.uCallbackMessage, 0u);
-  EXPECT_EQ(record.hIcon, 0u);
+  EXPECT_EQ(record.hIcon, 0u) << "nothing past the readable bytes";
   EXPECT_EQ(Tip(record), u"");
 
+  struct Case {
+    std::uint32_t cbSize;
+    CharWidth width;
+    std::uint32_t reads;
+  };
+  for (const Case& c : {Case{0, CharWidth::kAnsi, 88}, Case{100, CharWidth::kAnsi, 88},
+                        Case{500, CharWidth::kAnsi, 88}, Case{504, CharWidth::kAnsi, 504},
+                        Case{100, CharWidth::kWide, 152}, Case{940, CharWidth::kWide, 152},
+                        Case{4000, CharWidth::kWide, 152}, Case{952, CharWidth::kWide, 952}}) {
+    EXPECT_EQ(ShellReadSize(c.cbSize, c.width), c.reads) << c.cbSize;
+  }
   EXPECT_EQ(TipCapacity(0, CharWidth::kWide), 0u);
   EXPECT_EQ(TipCapacity(100, CharWidth::kWide), 38u);
-  EXPECT_EQ(TipCapacity(300, CharWidth::kWide), 64u);  // between versions: the first's tip
-  EXPECT_EQ(TipCapacity(300, CharWidth::kAnsi), 64u);
   EXPECT_EQ(TipCapacity(488, CharWidth::kAnsi), 128u);
+}
+
+// A record placed so that the first version ends at an unreadable page: any
+// byte read past what the shell reads faults.
+class GuardedRecord {
+ public:
+  GuardedRecord(std::uint32_t shellSize, std::uint32_t cbSize) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    pages_ = static_cast<std::uint8_t*>(
+        ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ::mprotect(pages_ + page, page, PROT_NONE);
+    size_ = 2 * page;
+    record_ = pages_ + page - shellSize;
+    std::memset(record_, 'x', shellSize);  // the tip has no NUL in it
+    const std::uint32_t header[] = {cbSize, 0x1234, 7, kFlagTip, 0, 0};
+    std::memcpy(record_, header, sizeof header);
+  }
+  ~GuardedRecord() { ::munmap(pages_, size_); }
+  GuardedRecord(const GuardedRecord&) = delete;
+  GuardedRecord& operator=(const GuardedRecord&) = delete;
+  const std::uint8_t* data() const { return record_; }
+
+ private:
+  std::uint8_t* pages_ = nullptr;
+  std::size_t size_ = 0;
+  std::uint8_t* record_ = nullptr;
+};
+
+TEST(HookCapture, AnUnknownSizeNeverReadsPastTheFirstVersion) {
+  // Sizes that claim the long tip: before, the report read up to 280 bytes.
+  for (std::uint32_t cbSize : {940u, 1000u, 0x10000u}) {
+    GuardedRecord wide(152, cbSize);
+    const TrayNotifyRecord record = CaptureCall(0, wide.data(), CharWidth::kWide, Latin1);
+    EXPECT_EQ(record.uID, 7);
+    EXPECT_EQ(Tip(record).size(), 63u);
+  }
+  GuardedRecord ansi(88, 500);
+  EXPECT_EQ(Tip(CaptureCall(0, ansi.data(), CharWidth::kAnsi, Latin1)).size(), 63u);
 }
 
 TEST(HookCapture, OnlyAddModifyAndDeleteAreReported) {
