@@ -149,6 +149,39 @@ TEST_F(HookE2E, EveryCallOfEveryRecordSizeIsReportedOnceFromExeDllAndProc) {
   EXPECT_EQ(modifies, static_cast<long>(calls.size()));
 }
 
+TEST_F(HookE2E, CallsTheShellForwardsToItselfAreReportedOnceAndReachTheTrayOnce) {
+  // Wide sizes the shell does not know make it call its wide entry again with
+  // a first-version copy; an ANSI record under 12 bytes is still read as the
+  // first version by the shell. A second report of either would be answered
+  // 1 (a repeated add) and keep the icon from the tray.
+  struct Call {
+    std::uint32_t id;
+    const char* api;
+    std::uint32_t size;
+  };
+  const std::vector<Call> calls = {{21, "W", 200}, {22, "W", 940}, {23, "W", 4000},
+                                   {24, "A", 8},   {25, "A", 0},   {26, "A", 100}};
+  link.LoadHookLibrary(list.Handle());
+  e2e::TrayClient client;
+  const WindowHandle owner = client.Window("main");
+  for (const Call& call : calls) {
+    SCOPED_TRACE(std::string(call.api) + " size " + std::to_string(call.size));
+    ASSERT_TRUE(client.Run("add id=" + std::to_string(call.id) + " api=" + call.api +
+                           " size=" + std::to_string(call.size) + " tip=odd"));
+    EXPECT_EQ(Adds(call.id), 1);
+    ASSERT_NE(Captured(owner, call.id), nullptr);
+    EXPECT_EQ(Captured(owner, call.id)->Tip, "odd");
+    EXPECT_TRUE(spy.WaitForCount(owner, call.id, 1)) << e2e::Describe(spy.Events());
+  }
+  // A last call proves the spy has seen everything before it.
+  ASSERT_TRUE(client.Run("add id=99"));
+  ASSERT_TRUE(spy.WaitForCount(owner, 99, 1));
+  for (const Call& call : calls) {
+    EXPECT_EQ(spy.EventsOf(owner, call.id).size(), 1u) << call.id << e2e::Describe(spy.Events());
+  }
+  EXPECT_EQ(list.Count(), static_cast<int>(calls.size()) + 1);
+}
+
 TEST_F(HookE2E, ARememberedHiddenProgramIsHeldBackAndTheOwnHideAndShowComeBack) {
   link.LoadHookLibrary(list.Handle());
   e2e::TrayClient shown({"add id=1 tip=shown"});
