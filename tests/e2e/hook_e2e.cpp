@@ -48,6 +48,8 @@ class HookE2E : public ::testing::Test {
                                        TQvOwnedTrayIconOper oper) {
       const TQvOwnedTrayIcon& icon = sender.Items(index);
       changes.push_back({oper, icon.IconID, icon.Tip});
+      // A list that takes its time over one icon's report.
+      if (icon.IconID == slowIconId && oper == TQvOwnedTrayIconOper::opAdded) ::Sleep(600);
     };
   }
   ~HookE2E() override { link.UnloadHookLibrary(); }
@@ -99,6 +101,7 @@ class HookE2E : public ::testing::Test {
   TQvOwnedTrayIconListEx list{win};
   HookLink link{win, [] {}};
   std::vector<Change> changes;
+  std::uint32_t slowIconId = 0;
 };
 
 TEST_F(HookE2E, EveryCallOfEveryRecordSizeIsReportedOnceFromExeDllAndProc) {
@@ -180,6 +183,29 @@ TEST_F(HookE2E, CallsTheShellForwardsToItselfAreReportedOnceAndReachTheTrayOnce)
     EXPECT_EQ(spy.EventsOf(owner, call.id).size(), 1u) << call.id << e2e::Describe(spy.Events());
   }
   EXPECT_EQ(list.Count(), static_cast<int>(calls.size()) + 1);
+}
+
+TEST_F(HookE2E, AProgramThatReleasesThePatchedLibraryDuringASlowReportGoesOn) {
+  link.LoadHookLibrary(list.Handle());
+  e2e::TrayClient client;
+  ASSERT_TRUE(e2e::WaitUntil([&] { return HasHookLibrary(client.Pid()); }));
+  // The list takes its time over one report, while the program's other
+  // thread tries to release the library as often as it can.
+  slowIconId = 31;
+  ASSERT_TRUE(client.Run("add id=31 thread=1"));
+  ASSERT_TRUE(client.Run("freelib name=Razido.dll after=200"));
+  ASSERT_TRUE(client.Run("join"));
+  const auto notified = client.WaitForLine("notify add win=main id=31");
+  ASSERT_TRUE(notified) << client.Log().Dump();
+  EXPECT_NE(notified->find("result=1"), std::string::npos) << *notified;
+  const auto freed = client.WaitForLine("freelib");
+  ASSERT_TRUE(freed);
+  EXPECT_NE(freed->find("loaded=1"), std::string::npos) << "a patched process keeps it: " << *freed;
+
+  ASSERT_TRUE(client.Run("add id=32 tip=later"));
+  EXPECT_EQ(Adds(32), 1) << "later calls are still reported";
+  EXPECT_TRUE(spy.WaitForCount(client.Window("main"), 32, 1)) << e2e::Describe(spy.Events());
+  EXPECT_EQ(client.Quit(), 0u) << client.Log().Dump();
 }
 
 TEST_F(HookE2E, ARememberedHiddenProgramIsHeldBackAndTheOwnHideAndShowComeBack) {
