@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/hook_link.h"
+#include "hook/session_switch.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/win32_api.h"
@@ -39,6 +40,13 @@ bool HasHookLibrary(std::uint32_t pid) {
     if (::lstrcmpiA(entry.szModule, HookLibraryName) == 0) return true;
   }
   return false;
+}
+
+// Whether the session's reporting switch exists (a handle held here would
+// keep it alive, so none is kept).
+bool SwitchExists() {
+  win32::UniqueEvent event(::OpenEventW(SYNCHRONIZE, FALSE, hook::kReportingSwitchName));
+  return static_cast<bool>(event);
 }
 
 class HookE2E : public ::testing::Test {
@@ -96,6 +104,20 @@ class HookE2E : public ::testing::Test {
     return {};
   }
 
+  // Writes `window` into the shared block, as the link does, without
+  // switching the hook on; the block stays while the test runs.
+  void WriteBlock(WindowHandle window) {
+    if (!block_) {
+      block_.reset(::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                        HookBlockSize, HookBlockName));
+    }
+    ASSERT_TRUE(block_);
+    win32::UniqueView view(::MapViewOfFile(block_.get(), FILE_MAP_WRITE, 0, 0, HookBlockSize));
+    ASSERT_TRUE(view);
+    std::memcpy(view.get(), &window, sizeof window);
+  }
+
+  win32::UniqueMapping block_;
   e2e::TraySpy spy;  // first, so that every call that goes through finds it
   win32::Win32Platform win;
   TQvOwnedTrayIconListEx list{win};
@@ -206,6 +228,26 @@ TEST_F(HookE2E, AProgramThatReleasesThePatchedLibraryDuringASlowReportGoesOn) {
   EXPECT_EQ(Adds(32), 1) << "later calls are still reported";
   EXPECT_TRUE(spy.WaitForCount(client.Window("main"), 32, 1)) << e2e::Describe(spy.Events());
   EXPECT_EQ(client.Quit(), 0u) << client.Log().Dump();
+}
+
+TEST_F(HookE2E, ReportingFollowsTheLifeOfTheSessionSwitch) {
+  // Another program switches the hook on and ends without switching it off;
+  // this process only names the list's window in the block.
+  WriteBlock(list.Handle());
+  e2e::TrayClient switcher({"hookon"});
+  ASSERT_TRUE(switcher.WaitForLine("hook hookon result=1")) << switcher.Log().Dump();
+  EXPECT_TRUE(SwitchExists());
+  e2e::TrayClient client({"add id=41"});
+  EXPECT_EQ(Adds(41), 1) << "reported while the switching program lives";
+
+  ASSERT_EQ(switcher.Quit(), 0u);
+  EXPECT_FALSE(SwitchExists()) << "the object goes with the program that made it";
+  ASSERT_TRUE(client.Run("add id=42"));
+  e2e::TrayClient later({"add id=43"});
+  EXPECT_TRUE(spy.WaitForCount(client.Window("main"), 42, 1)) << e2e::Describe(spy.Events());
+  EXPECT_TRUE(spy.WaitForCount(later.Window("main"), 43, 1)) << e2e::Describe(spy.Events());
+  EXPECT_EQ(Adds(42), 0);
+  EXPECT_EQ(Adds(43), 0);
 }
 
 TEST_F(HookE2E, ARememberedHiddenProgramIsHeldBackAndTheOwnHideAndShowComeBack) {
