@@ -16,6 +16,67 @@ constexpr DWORD kBlockSize = 4;
 HANDLE g_block = nullptr;
 void* volatile g_view = nullptr;
 
+// Whoever creates the block first can write into it, so the window it names
+// is not trusted as such: reports go only to a window of a program started
+// from this library's own folder. The verdict is kept per window handle value
+// (one of each kind), so that the check costs a program one look per window.
+volatile LONG g_trustedHost = 0;
+volatile LONG g_refusedHost = 0;
+
+// This library's module, found from one of its own addresses.
+HMODULE ThisModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&ThisModule), &module);
+  return module;
+}
+
+// Cuts `path` (of `length` characters) to its folder, without the last
+// backslash, and brings it to its long form; the new length, 0 on failure.
+DWORD FolderOf(wchar_t* path, DWORD length, DWORD capacity) {
+  while (length > 0 && path[length - 1] != L'\\') --length;
+  if (length == 0) return 0;
+  path[--length] = L'\0';
+  wchar_t longForm[MAX_PATH * 2];
+  const DWORD longLength = GetLongPathNameW(path, longForm, MAX_PATH * 2);
+  if (longLength == 0 || longLength >= MAX_PATH * 2 || longLength >= capacity) return length;
+  CopyMemory(path, longForm, (longLength + 1) * sizeof(wchar_t));
+  return longLength;
+}
+
+bool LivesInOurFolder(DWORD processId) {
+  wchar_t exe[MAX_PATH * 2];
+  DWORD exeLength = MAX_PATH * 2;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+  if (process == nullptr) return false;
+  const BOOL named = QueryFullProcessImageNameW(process, 0, exe, &exeLength);
+  CloseHandle(process);
+  if (!named) return false;
+
+  wchar_t library[MAX_PATH * 2];
+  const DWORD libraryLength = GetModuleFileNameW(ThisModule(), library, MAX_PATH * 2);
+  if (libraryLength == 0 || libraryLength >= MAX_PATH * 2) return false;
+
+  const DWORD exeFolder = FolderOf(exe, exeLength, MAX_PATH * 2);
+  const DWORD libraryFolder = FolderOf(library, libraryLength, MAX_PATH * 2);
+  if (exeFolder == 0 || libraryFolder == 0) return false;
+  return CompareStringOrdinal(exe, static_cast<int>(exeFolder), library,
+                              static_cast<int>(libraryFolder), TRUE) == CSTR_EQUAL;
+}
+
+bool IsOurProgram(HWND host) {
+  const auto value = static_cast<LONG>(reinterpret_cast<std::uintptr_t>(host));
+  if (value == g_trustedHost) return true;
+  if (value == g_refusedHost) return false;
+  DWORD processId = 0;
+  GetWindowThreadProcessId(host, &processId);
+  if (processId == 0) return false;  // no such window: nothing to remember
+  const bool ours = LivesInOurFolder(processId);
+  InterlockedExchange(ours ? &g_trustedHost : &g_refusedHost, value);
+  return ours;
+}
+
 const volatile std::uint32_t* BlockView() {
   if (void* view = g_view) return static_cast<const volatile std::uint32_t*>(view);
 
@@ -41,8 +102,10 @@ const volatile std::uint32_t* BlockView() {
 bool HostKeepsCall(const TrayNotifyRecord& record) {
   const volatile std::uint32_t* view = BlockView();
   if (view == nullptr) return false;
-  const std::uint32_t host = *view;
-  if (host == 0) return false;
+  const std::uint32_t value = *view;
+  if (value == 0) return false;
+  const HWND host = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
+  if (!IsOurProgram(host)) return false;
 
   COPYDATASTRUCT copy{};
   copy.dwData = record.NotifyMessage;
@@ -52,10 +115,9 @@ bool HostKeepsCall(const TrayNotifyRecord& record) {
   // SMTO_NORMAL: the caller's thread keeps answering messages sent to it
   // while it waits, as it would inside the shell's own call, so the program
   // may query the caller's window without a deadlock.
-  const LRESULT sent =
-      SendMessageTimeoutW(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(host)), WM_COPYDATA,
-                          static_cast<WPARAM>(record.hWnd), reinterpret_cast<LPARAM>(&copy),
-                          SMTO_NORMAL | SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &answer);
+  const LRESULT sent = SendMessageTimeoutW(
+      host, WM_COPYDATA, static_cast<WPARAM>(record.hWnd), reinterpret_cast<LPARAM>(&copy),
+      SMTO_NORMAL | SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &answer);
   return sent != 0 && answer == 1;
 }
 

@@ -250,6 +250,38 @@ TEST_F(HookE2E, ReportingFollowsTheLifeOfTheSessionSwitch) {
   EXPECT_EQ(Adds(43), 0);
 }
 
+TEST_F(HookE2E, ABlockTakenByAProgramFromAnotherFolderGetsNoReports) {
+  // A copy of the tray client in a folder of its own creates the block
+  // first, and names its own window there again after the link wrote the
+  // list's; it would answer 1 to every report and hide every icon.
+  const std::string folder = e2e::TempFilePath("elsewhere", "");
+  ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+  const std::string copy = folder + "\\trayclient.exe";
+  ASSERT_TRUE(::CopyFileA(e2e::ToolPath("trayclient.exe").c_str(), copy.c_str(), FALSE));
+  {
+    e2e::TrayClient squatter({"block answer=1"}, copy);
+    ASSERT_TRUE(squatter.WaitForLine("block result=1")) << squatter.Log().Dump();
+    link.LoadHookLibrary(list.Handle());
+    ASSERT_TRUE(squatter.Run("block answer=1"));
+
+    e2e::TrayClient client({"add id=51"});
+    const WindowHandle owner = client.Window("main");
+    ASSERT_TRUE(client.Run("modify id=51 tip=passes"));
+    EXPECT_TRUE(spy.WaitForCount(owner, 51, 2)) << "the calls pass" << e2e::Describe(spy.Events());
+    for (const std::string& line : squatter.Lines()) {
+      EXPECT_NE(line.rfind("copydata", 0), 0u) << "a report reached the squatter: " << line;
+    }
+    EXPECT_EQ(Adds(51), 0);
+
+    // The list's window back in the block: its program lies beside the library.
+    WriteBlock(list.Handle());
+    ASSERT_TRUE(client.Run("add id=52"));
+    EXPECT_EQ(Adds(52), 1);
+  }
+  ::DeleteFileA(copy.c_str());
+  ::RemoveDirectoryA(folder.c_str());
+}
+
 TEST_F(HookE2E, ARememberedHiddenProgramIsHeldBackAndTheOwnHideAndShowComeBack) {
   link.LoadHookLibrary(list.Handle());
   e2e::TrayClient shown({"add id=1 tip=shown"});
