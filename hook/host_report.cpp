@@ -23,6 +23,28 @@ void* volatile g_view = nullptr;
 volatile LONG g_trustedHost = 0;
 volatile LONG g_refusedHost = 0;
 
+// After a report timed out, or while there is no block, the calls of the
+// next while pass without asking: a hung program costs each caller one
+// bounded wait per period instead of one per call, and a missing block is
+// not looked up on every call. Per process; a race between two threads only
+// moves the end of the period a little.
+volatile LONG g_passing = 0;
+volatile LONG g_passUntil = 0;
+volatile LONG g_blockMissing = 0;
+volatile LONG g_lookAgainAt = 0;
+
+bool Before(volatile LONG& flag, volatile LONG& until) {
+  if (flag == 0) return false;
+  if (static_cast<LONG>(GetTickCount() - static_cast<DWORD>(until)) < 0) return true;
+  flag = 0;
+  return false;
+}
+
+void StartPeriod(volatile LONG& flag, volatile LONG& until) {
+  InterlockedExchange(&until, static_cast<LONG>(GetTickCount() + kPassPeriodMs));
+  InterlockedExchange(&flag, 1);
+}
+
 // This library's module, found from one of its own addresses.
 HMODULE ThisModule() {
   HMODULE module = nullptr;
@@ -80,8 +102,12 @@ bool IsOurProgram(HWND host) {
 const volatile std::uint32_t* BlockView() {
   if (void* view = g_view) return static_cast<const volatile std::uint32_t*>(view);
 
+  if (Before(g_blockMissing, g_lookAgainAt)) return nullptr;
   HANDLE block = OpenFileMappingW(FILE_MAP_READ, FALSE, kBlockName);
-  if (block == nullptr) return nullptr;  // not created (yet): try again next call
+  if (block == nullptr) {  // not created (yet): look again after a while
+    StartPeriod(g_blockMissing, g_lookAgainAt);
+    return nullptr;
+  }
   void* view = MapViewOfFile(block, FILE_MAP_READ, 0, 0, kBlockSize);
   if (view == nullptr) {
     CloseHandle(block);
@@ -100,6 +126,7 @@ const volatile std::uint32_t* BlockView() {
 }  // namespace
 
 bool HostKeepsCall(const TrayNotifyRecord& record) {
+  if (Before(g_passing, g_passUntil)) return false;
   const volatile std::uint32_t* view = BlockView();
   if (view == nullptr) return false;
   const std::uint32_t value = *view;
@@ -112,12 +139,18 @@ bool HostKeepsCall(const TrayNotifyRecord& record) {
   copy.cbData = TrayNotifyRecord::kSize;
   copy.lpData = const_cast<TrayNotifyRecord*>(&record);
   DWORD_PTR answer = 0;
+  const DWORD started = GetTickCount();
   // SMTO_NORMAL: the caller's thread keeps answering messages sent to it
   // while it waits, as it would inside the shell's own call, so the program
   // may query the caller's window without a deadlock.
   const LRESULT sent = SendMessageTimeoutW(
       host, WM_COPYDATA, static_cast<WPARAM>(record.hWnd), reinterpret_cast<LPARAM>(&copy),
       SMTO_NORMAL | SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &answer);
+  // A hung program ends the wait at once and sets the same error; a window
+  // that has gone sets another and costs no wait.
+  const bool timedOut =
+      GetLastError() == ERROR_TIMEOUT || GetTickCount() - started >= kAnswerTimeoutMs;
+  if (sent == 0 && timedOut) StartPeriod(g_passing, g_passUntil);
   return sent != 0 && answer == 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -368,6 +369,44 @@ TEST_F(HookE2E, AHungListDelaysACallByNoMoreThanTheBoundAndADeadOneNotAtAll) {
   std::memcpy(view.get(), &dead, sizeof dead);
   const auto killed = TimeClientCallUnpumped("add id=7 tip=dead");
   EXPECT_LT(killed, kAnswerBound / 2) << "no wait on a dead window";
+}
+
+TEST_F(HookE2E, AFrozenListCostsAProgramOneBoundedWaitAndIsAskedAgainLater) {
+  link.LoadHookLibrary(list.Handle());
+  e2e::TrayClient client({"add id=61 tip=start"});
+  const WindowHandle owner = client.Window("main");
+  ASSERT_NE(Captured(owner, 61), nullptr);
+
+  // This thread owns the list's window and waits for the calls without
+  // pumping: the list is frozen while another thread drives the program.
+  auto calls = std::async(std::launch::async, [&] {
+    for (int i = 0; i < 20; ++i) {
+      if (!client.Run("modify id=61 tip=frozen" + std::to_string(i))) return false;
+    }
+    return true;
+  });
+  ASSERT_EQ(calls.wait_for(60s), std::future_status::ready);
+  ASSERT_TRUE(calls.get());
+  std::chrono::milliseconds total{};
+  int count = 0;
+  for (const std::string& line : client.Lines()) {
+    const auto at = line.find(" ms=");
+    if (line.rfind("notify modify", 0) != 0 || at == std::string::npos) continue;
+    total += std::chrono::milliseconds(std::stoll(line.substr(at + 4)));
+    ++count;
+  }
+  EXPECT_EQ(count, 20);
+  EXPECT_GE(total, kAnswerBound - 20ms) << "the first call waited for the list";
+  EXPECT_LT(total, 2 * kAnswerBound + 500ms) << "one bounded wait, not one per call";
+  ASSERT_TRUE(spy.WaitForCount(owner, 61, 21)) << "every call reached the tray";
+
+  // Pumping again: once the period is over, the program asks the list again.
+  EXPECT_TRUE(e2e::WaitUntil(
+      [&] {
+        client.Run("modify id=61 tip=back");
+        return Captured(owner, 61)->Tip == "back";
+      },
+      15s));
 }
 
 // The system facts of the real platform, with the program's path moved.
