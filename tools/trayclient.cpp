@@ -26,8 +26,13 @@
 //   freelib name=FILE [max=N] [after=MS]
 //       After MS milliseconds (default 0), FreeLibrary on the loaded module
 //       FILE until it is gone, at most N times (default 16).
-//   hookon | hookoff
-//       Loads Razido.dll from this program's folder and calls its export.
+//   hookon | hookoff [thread=1]
+//       Loads Razido.dll from this program's folder and calls its export;
+//       thread=1 calls it on a thread of its own that ends right after.
+//   spoilentry
+//       Puts a relative jump at the start of this process's Shell_NotifyIconW,
+//       as some other patcher might, so that it can no longer be redirected.
+//       The program must make no wide notify call afterwards.
 //   block [win=NAME] [answer=N]
 //       Creates (or opens) the shared block "it649233" and writes the
 //       window's handle into it; the block stays open until the program ends.
@@ -53,6 +58,7 @@
 //   post result=0|1
 //   freelib name=FILE freed=N loaded=0|1
 //   hook VERB result=0|1
+//   spoilentry result=0|1
 //   block result=0|1 existed=0|1
 //   copydata win=NAME data=N size=N id=N      a WM_COPYDATA that is no command
 //   callback win=NAME msg=0xHHHH wparam=N lparam=N   every message >= WM_USER
@@ -305,6 +311,7 @@ class Client {
     if (verb == "freelib") return FreeLib(command);
     if (verb == "hookon" || verb == "hookoff") return Hook(command);
     if (verb == "block") return Block(command);
+    if (verb == "spoilentry") return SpoilEntry();
     if (verb == "post") return Post(command);
     if (verb == "echo") return Echo(command);
     if (verb == "sleep") return ::Sleep(Command::ParseNumber(Word(command, 0)));
@@ -466,8 +473,28 @@ class Client {
     auto fn = hook_ ? reinterpret_cast<HookFn>(reinterpret_cast<void*>(::GetProcAddress(
                           hook_.get(), command.verb == "hookon" ? "HookOn" : "HookOff")))
                     : nullptr;
-    if (fn != nullptr) fn();
+    if (fn != nullptr && command.Number("thread", 0) != 0) {
+      std::thread(fn).join();
+    } else if (fn != nullptr) {
+      fn();
+    }
     log.Line("hook " + command.verb + " result=" + (fn != nullptr ? "1" : "0"));
+  }
+
+  void SpoilEntry() {
+    auto* entry = reinterpret_cast<std::uint8_t*>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleA("shell32.dll"), "Shell_NotifyIconW")));
+    DWORD previous = 0;
+    const bool writable =
+        entry != nullptr && ::VirtualProtect(entry, 5, PAGE_EXECUTE_READWRITE, &previous);
+    if (writable) {
+      const std::uint8_t jump[5] = {0xE9, 0, 0, 0, 0};
+      std::memcpy(entry, jump, sizeof jump);
+      ::VirtualProtect(entry, 5, previous, &previous);
+      ::FlushInstructionCache(::GetCurrentProcess(), entry, 5);
+    }
+    log.Line(std::string("spoilentry result=") + (writable ? "1" : "0") +
+             " at=" + Hex(reinterpret_cast<std::uintptr_t>(entry)));
   }
 
   void Block(const Command& command) {

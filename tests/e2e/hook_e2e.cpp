@@ -30,15 +30,16 @@ using namespace std::chrono_literals;
 // The library's bound on one report (hook/host_report.h).
 constexpr auto kAnswerBound = 1000ms;
 
-// Whether the process has loaded the hook library.
-bool HasHookLibrary(std::uint32_t pid) {
+// Whether the process has loaded the hook library (from `path`, when given).
+bool HasHookLibrary(std::uint32_t pid, const std::string& path = {}) {
   win32::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid));
   if (!snapshot) return false;
   MODULEENTRY32 entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = ::Module32First(snapshot.get(), &entry); more;
        more = ::Module32Next(snapshot.get(), &entry)) {
-    if (::lstrcmpiA(entry.szModule, HookLibraryName) == 0) return true;
+    if (::lstrcmpiA(entry.szModule, HookLibraryName) != 0) continue;
+    if (path.empty() || ::lstrcmpiA(entry.szExePath, path.c_str()) == 0) return true;
   }
   return false;
 }
@@ -407,6 +408,36 @@ TEST_F(HookE2E, AFrozenListCostsAProgramOneBoundedWaitAndIsAskedAgainLater) {
         return Captured(owner, 61)->Tip == "back";
       },
       15s));
+}
+
+TEST_F(HookE2E, WhereTheEntriesCannotBeRedirectedHookOnInstallsNoHook) {
+  // The 64-bit build never redirects; here a process whose entry another
+  // patcher took first stands in for it, through the same path of HookOn.
+  // It runs its own copy of the library from a folder of its own: Wine keeps
+  // the global hooks of a program that ended without HookOff, and those load
+  // the built copy, never this one.
+  const std::string folder = e2e::TempFilePath("nopatch", "");
+  ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+  const std::string client = folder + "\\trayclient.exe";
+  const std::string library = folder + "\\" + HookLibraryName;
+  ASSERT_TRUE(::CopyFileA(e2e::ToolPath("trayclient.exe").c_str(), client.c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileA(e2e::ToolPath(HookLibraryName).c_str(), library.c_str(), FALSE));
+  ASSERT_TRUE(e2e::WaitUntil([] { return !SwitchExists(); })) << "an earlier program is ending";
+  {
+    e2e::TrayClient spoilt({"spoilentry", "hookon"}, client);
+    ASSERT_TRUE(spoilt.WaitForLine("spoilentry result=1")) << spoilt.Log().Dump();
+    ASSERT_TRUE(spoilt.WaitForLine("hook hookon result=1")) << spoilt.Log().Dump();
+    ASSERT_TRUE(HasHookLibrary(spoilt.Pid(), library));
+    EXPECT_FALSE(SwitchExists()) << "reporting was not switched on";
+    // A program started afterwards makes its windows and pumps: a global
+    // hook of the spoilt program would have brought its copy in.
+    e2e::TrayClient later({"add id=71"});
+    ASSERT_TRUE(later.Run("echo pumped"));
+    EXPECT_FALSE(HasHookLibrary(later.Pid(), library));
+  }
+  ::DeleteFileA(client.c_str());
+  ::DeleteFileA(library.c_str());
+  ::RemoveDirectoryA(folder.c_str());
 }
 
 // The system facts of the real platform, with the program's path moved.
