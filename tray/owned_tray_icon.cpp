@@ -25,7 +25,8 @@ std::string ReadRecordTip(ISystem& system, const TrayNotifyRecord& record, bool 
 TQvOwnedTrayIcon::TQvOwnedTrayIcon(Platform& platform, TQvOwnedTrayIconList* list,
                                    const TrayNotifyRecord& record)
     : TQvtrayIcon(platform, ReadRecordTip(platform.system, record, TipsAreWide(platform, list)), 0,
-                  record.hWnd, static_cast<std::uint32_t>(record.uID)),
+                  record.hWnd, static_cast<std::uint32_t>(record.uID),
+                  list ? list->iconWindow_ : nullptr),
       OwnerList(list),
       CallbackMessage(record.uCallbackMessage),
       InactiveTimer(platform.timers, list ? list->IconTimerInterval() : DefaultInactiveInterval,

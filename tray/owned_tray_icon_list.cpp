@@ -9,8 +9,23 @@
 
 namespace corvelle {
 
+namespace {
+
+std::shared_ptr<IMessageWindow> MakeIconWindow(IWindows& windows) {
+  auto handle = std::make_shared<WindowHandle>(0);
+  std::shared_ptr<IMessageWindow> window = windows.CreateMessageWindow(
+      [&windows, handle](std::uint32_t message, WParam wParam, LParam lParam) {
+        return windows.DefWindowProc(*handle, message, wParam, lParam);
+      });
+  *handle = window->Handle();
+  return window;
+}
+
+}  // namespace
+
 TQvOwnedTrayIconList::TQvOwnedTrayIconList(Platform& platform)
     : platform_(platform),
+      iconWindow_(MakeIconWindow(platform.windows)),
       autoHideList_(platform),
       removeDeadTimer_(platform.timers, DefaultRemoveDeadInterval, true),
       isWinNT_(IsWinNT(platform)) {

@@ -123,6 +123,9 @@ class TQvOwnedTrayIconList {
   void RaiseChanged(int index, TQvOwnedTrayIconOper oper);
   void RaiseAfterDelete(int index);
 
+  // The message window that every captured icon has as its Handle: their
+  // callbacks go to their owners, so one window serves them all.
+  std::shared_ptr<IMessageWindow> iconWindow_;
   TIconParams autoHideList_;
   std::vector<Entry> icons_;
   TTimer removeDeadTimer_;

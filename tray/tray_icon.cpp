@@ -22,7 +22,17 @@ void TShellNotifyIconTread::Execute(IShell& shell) const {
 
 TQvtrayIcon::TQvtrayIcon(Platform& platform, std::string tip, IconHandle icon, WindowHandle wnd,
                          std::uint32_t iconID)
-    : Icon(icon), Wnd(wnd), Tip(std::move(tip)), IconID(iconID), platform_(platform) {
+    : TQvtrayIcon(platform, std::move(tip), icon, wnd, iconID, nullptr) {}
+
+TQvtrayIcon::TQvtrayIcon(Platform& platform, std::string tip, IconHandle icon, WindowHandle wnd,
+                         std::uint32_t iconID, std::shared_ptr<IMessageWindow> window)
+    : Icon(icon),
+      Wnd(wnd),
+      Tip(std::move(tip)),
+      IconID(iconID),
+      platform_(platform),
+      window_(std::move(window)) {
+  if (window_) return;
   window_ = platform_.windows.CreateMessageWindow(
       [this](std::uint32_t message, WParam wParam, LParam lParam) {
         return WndProc(message, wParam, lParam);

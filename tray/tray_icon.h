@@ -79,13 +79,19 @@ class TQvtrayIcon {
   // otherwise directly, answering the call's success.
   bool IssueNotify(std::uint32_t message, std::uint32_t workerDelayMs = 0);
 
+  // For icons whose callbacks never come to this program (captured icons):
+  // they share `window`, a message window of the user-interface thread,
+  // instead of each making one; without one, the icon makes its own.
+  TQvtrayIcon(Platform& platform, std::string tip, IconHandle icon, WindowHandle wnd,
+              std::uint32_t iconID, std::shared_ptr<IMessageWindow> window);
+
   Platform& platform_;
 
  private:
   void FillIconData();
 
   std::string exeNameCache_;
-  std::unique_ptr<IMessageWindow> window_;
+  std::shared_ptr<IMessageWindow> window_;
 };
 
 }  // namespace corvelle

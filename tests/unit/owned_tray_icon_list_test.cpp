@@ -369,6 +369,21 @@ TEST_F(OwnedTrayIconListTest, DeadOwnersAreSweptOnTheTimer) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+TEST_F(OwnedTrayIconListTest, CapturedIconsShareOneMessageWindow) {
+  const std::size_t before = fake.windows.WindowCount();
+  for (std::int32_t id = 1; id <= 200; ++id) Add(volume, id);
+  ASSERT_EQ(list.Count(), 200);
+  EXPECT_EQ(fake.windows.WindowCount(), before);
+  EXPECT_EQ(list.Items(0).Handle(), list.Items(199).Handle());
+  EXPECT_TRUE(fake.windows.IsWindow(list.Items(0).Handle()));
+  list.Clear();
+  EXPECT_EQ(fake.windows.WindowCount(), before) << "the window stays for the next icon";
+
+  // An icon of its own, outside any list, still makes its own window.
+  TQvOwnedTrayIcon alone(fake, nullptr, Record(nim::NIM_ADD, mail, 1));
+  EXPECT_EQ(fake.windows.WindowCount(), before + 1);
+}
+
 TEST_F(OwnedTrayIconListTest, ShowAllIconsPutsEveryHiddenIconBack) {
   Remember("C:\\MAIL\\MAIL.EXE", IconStateHidden);
   Add(volume, 1);

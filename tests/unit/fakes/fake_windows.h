@@ -48,6 +48,7 @@ class FakeWindows final : public IWindows {
                          WindowHandle owner = 0);
   void DestroyWindow(WindowHandle window) { windows_.erase(window); }
   FakeWindow& Window(WindowHandle window) { return windows_.at(window); }
+  std::size_t WindowCount() const { return windows_.size(); }
   void SetForegroundWindow(WindowHandle window) { foreground_ = window; }
 
   // Delivers queued posts to message windows, in order, until none is left.
