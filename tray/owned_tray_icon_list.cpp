@@ -26,6 +26,7 @@ std::shared_ptr<IMessageWindow> MakeIconWindow(IWindows& windows) {
 TQvOwnedTrayIconList::TQvOwnedTrayIconList(Platform& platform)
     : platform_(platform),
       iconWindow_(MakeIconWindow(platform.windows)),
+      ownProcessId_(platform.windows.GetWindowThreadProcessId(iconWindow_->Handle())),
       autoHideList_(platform),
       removeDeadTimer_(platform.timers, DefaultRemoveDeadInterval, true),
       isWinNT_(IsWinNT(platform)) {
@@ -202,12 +203,21 @@ void TQvOwnedTrayIconList::RaiseAfterDelete(int index) {
 }
 
 int TQvOwnedTrayIconList::HandleNotification(const TrayNotifyRecord& record) {
+  // Calls in the name of this program's own windows (its own icons, or a
+  // record forged to name the list's window or a control) are no other
+  // program's icons: captured, they would never die.
+  if (IsOwnWindow(record.hWnd)) return 0;
   switch (record.NotifyMessage) {
     case nim::NIM_ADD: return NotifyAdd(record);
     case nim::NIM_MODIFY: return NotifyModify(record);
     case nim::NIM_DELETE: return NotifyDelete(record);
     default: return 0;
   }
+}
+
+bool TQvOwnedTrayIconList::IsOwnWindow(WindowHandle window) {
+  const std::uint32_t processId = platform_.windows.GetWindowThreadProcessId(window);
+  return processId != 0 && processId == ownProcessId_;
 }
 
 bool TQvOwnedTrayIconList::IsExcluded(const TrayNotifyRecord& record) {

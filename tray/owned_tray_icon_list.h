@@ -114,6 +114,7 @@ class TQvOwnedTrayIconList {
   std::uint32_t IconTimerInterval() const;
   bool WideTips() const { return isWinNT_; }
 
+  bool IsOwnWindow(WindowHandle window);
   bool IsExcluded(const TrayNotifyRecord& record);
   int NotifyAdd(const TrayNotifyRecord& record);
   // The remembered state of a new icon's executable; the answer to its add.
@@ -126,6 +127,7 @@ class TQvOwnedTrayIconList {
   // The message window that every captured icon has as its Handle: their
   // callbacks go to their owners, so one window serves them all.
   std::shared_ptr<IMessageWindow> iconWindow_;
+  std::uint32_t ownProcessId_;  // the process of this program's windows
   TIconParams autoHideList_;
   std::vector<Entry> icons_;
   TTimer removeDeadTimer_;

@@ -440,6 +440,36 @@ TEST_F(HookE2E, WhereTheEntriesCannotBeRedirectedHookOnInstallsNoHook) {
   ::RemoveDirectoryA(folder.c_str());
 }
 
+TEST_F(HookE2E, AForgedRecordNamingTheListsOwnWindowIsAnsweredZero) {
+  link.LoadHookLibrary(list.Handle());
+  e2e::TrayClient client({"add id=81"});
+  ASSERT_EQ(list.Count(), 1);
+  changes.clear();
+
+  // Sent from another thread, as from any program, while this one pumps.
+  auto forge = [&](std::uint32_t message) {
+    TrayNotifyRecord record;
+    record.NotifyMessage = message;
+    record.hWnd = list.Handle();
+    record.uID = 1;
+    return std::async(std::launch::async, [window = list.Handle(), record] {
+      COPYDATASTRUCT copy{record.NotifyMessage, TrayNotifyRecord::kSize,
+                          const_cast<TrayNotifyRecord*>(&record)};
+      DWORD_PTR answer = 99;
+      ::SendMessageTimeoutA(win32::ToHwnd(window), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy),
+                            SMTO_NORMAL, 5000, &answer);
+      return answer;
+    });
+  };
+  for (std::uint32_t message : {nim::NIM_ADD, nim::NIM_MODIFY, nim::NIM_DELETE}) {
+    auto answer = forge(message);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return answer.wait_for(0s) == std::future_status::ready; }));
+    EXPECT_EQ(answer.get(), 0u) << message;
+  }
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_TRUE(changes.empty());
+}
+
 // The system facts of the real platform, with the program's path moved.
 class MovedProgram final : public ISystem {
  public:

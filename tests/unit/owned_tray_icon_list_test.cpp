@@ -181,6 +181,21 @@ TEST_F(OwnedTrayIconListTest, OwnIconIsNeverCaptured) {
   EXPECT_EQ(list.Count(), 2);
 }
 
+TEST_F(OwnedTrayIconListTest, CallsNamingThisProgramsOwnWindowsAreIgnored) {
+  Add(volume, 1);
+  events.clear();
+  const WindowHandle control = fake.windows.AddWindow(fake.windows.ownProcessId, "Button");
+  TQvtrayIcon ownIcon(fake, "own", 0, self, 5);
+  for (WindowHandle own : {list.Handle(), control, ownIcon.Handle()}) {
+    for (std::uint32_t message : {nim::NIM_ADD, nim::NIM_MODIFY, nim::NIM_DELETE}) {
+      EXPECT_EQ(Send(Record(message, own, 1)), 0) << own << " " << message;
+    }
+  }
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(list.AutoHideList().Count(), 1) << "nothing remembered for our own windows";
+}
+
 TEST_F(OwnedTrayIconListTest, NegativeIdIsLetThroughUncaptured) {
   EXPECT_EQ(Add(volume, -1), 0);
   EXPECT_EQ(list.Count(), 0);
