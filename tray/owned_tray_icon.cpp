@@ -57,6 +57,13 @@ void TQvOwnedTrayIcon::FillOwnerIconData(std::uint32_t flags) {
 }
 
 void TQvOwnedTrayIcon::HideInTray() {
+  MarkHidden();
+  // Last: when made directly, the call can come back through the hook at
+  // once, and a handler of that report may destroy this icon.
+  IssueNotify(nim::NIM_DELETE);
+}
+
+void TQvOwnedTrayIcon::MarkHidden() {
   FillOwnerIconData(nim::NIF_MESSAGE | nim::NIF_ICON);
   PendingOp = TPendingOp::poDelete;
   Hidden = true;
@@ -66,9 +73,6 @@ void TQvOwnedTrayIcon::HideInTray() {
     const int index = params.FindOrAddForIcon(this, OwnerList->AddNewIconToBegin);
     if (index >= 0) params.Items(index).IconState = AutoHide_ ? IconStateAutoHide : IconStateHidden;
   }
-  // Last: when made directly, the call can come back through the hook at
-  // once, and a handler of that report may destroy this icon.
-  IssueNotify(nim::NIM_DELETE);
 }
 
 void TQvOwnedTrayIcon::ShowInTray(std::uint32_t delayMs) {

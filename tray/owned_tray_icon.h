@@ -68,6 +68,9 @@ class TQvOwnedTrayIcon : public TQvtrayIcon {
   void InactiveTimerFired();
   // IconData for a call in the owner's name.
   void FillOwnerIconData(std::uint32_t flags);
+  // Everything HideInTray does but the call itself, which then lies ready in
+  // IconData.
+  void MarkHidden();
   void RestartInactiveTimer();
 
   bool AutoHide_ = false;

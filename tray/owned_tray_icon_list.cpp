@@ -27,6 +27,7 @@ TQvOwnedTrayIconList::TQvOwnedTrayIconList(Platform& platform)
     : platform_(platform),
       iconWindow_(MakeIconWindow(platform.windows)),
       ownProcessId_(platform.windows.GetWindowThreadProcessId(iconWindow_->Handle())),
+      sweepCalls_(platform.shell),
       autoHideList_(platform),
       removeDeadTimer_(platform.timers, DefaultRemoveDeadInterval, true),
       isWinNT_(IsWinNT(platform)) {
@@ -154,7 +155,13 @@ void TQvOwnedTrayIconList::RemoveDeadIcons() {
     TQvOwnedTrayIcon& icon = Items(i);
     if (platform_.windows.IsWindow(icon.Wnd)) continue;
     const IconRef ref = RefAt(i);
-    icon.HideInTray();
+    if (icon.UseThread) {
+      // A few workers make all of the sweep's calls, in order.
+      icon.MarkHidden();
+      sweepCalls_.Push(nim::NIM_DELETE, icon.IconData);
+    } else {
+      icon.HideInTray();
+    }
     const int at = Find(ref);
     if (at < 0) continue;
     DeleteIcon(at);

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "tray/icon_params.h"
 #include "tray/owned_tray_icon.h"
+#include "tray/owned_tray_icon_sweep.h"
 
 namespace corvelle {
 
@@ -128,6 +129,8 @@ class TQvOwnedTrayIconList {
   // callbacks go to their owners, so one window serves them all.
   std::shared_ptr<IMessageWindow> iconWindow_;
   std::uint32_t ownProcessId_;  // the process of this program's windows
+  // The sweep's calls in dead owners' names.
+  NotifyCallQueue sweepCalls_;
   TIconParams autoHideList_;
   std::vector<Entry> icons_;
   TTimer removeDeadTimer_;

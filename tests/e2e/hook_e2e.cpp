@@ -44,6 +44,20 @@ bool HasHookLibrary(std::uint32_t pid, const std::string& path = {}) {
   return false;
 }
 
+// Threads of this process.
+std::size_t ThreadCount() {
+  win32::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot) return 0;
+  std::size_t count = 0;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Thread32First(snapshot.get(), &entry); more;
+       more = ::Thread32Next(snapshot.get(), &entry)) {
+    count += entry.th32OwnerProcessID == ::GetCurrentProcessId();
+  }
+  return count;
+}
+
 // Whether the session's reporting switch exists (a handle held here would
 // keep it alive, so none is kept).
 bool SwitchExists() {
@@ -468,6 +482,40 @@ TEST_F(HookE2E, AForgedRecordNamingTheListsOwnWindowIsAnsweredZero) {
   }
   EXPECT_EQ(list.Count(), 1);
   EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(HookE2E, SweepingAProgramsManyDeadIconsRunsAFewWorkersAndKeepsOthersAnswered) {
+  link.LoadHookLibrary(list.Handle());
+  std::vector<std::string> adds;
+  for (int id = 1; id <= 300; ++id) adds.push_back("add id=" + std::to_string(id));
+  e2e::TrayClient many(adds);
+  const WindowHandle dead = many.Window("main");
+  e2e::TrayClient other({"add id=1"});
+  ASSERT_EQ(list.Count(), 301);
+  const std::size_t baseline = ThreadCount();
+
+  list.SetRemoveDeadInterval(100);
+  ASSERT_EQ(many.Quit(), 0u);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return list.Count() == 1; }));
+  // The sweep's deletes are on their way now; another program's call meanwhile.
+  ASSERT_TRUE(other.Run("modify id=1 tip=during"));
+  std::size_t most = ThreadCount();
+  EXPECT_TRUE(spy.WaitFor(
+      [&](const std::vector<e2e::TrayEvent>& events) {
+        most = std::max(most, ThreadCount());
+        return std::count_if(events.begin(), events.end(), [&](const e2e::TrayEvent& event) {
+                 return event.message == nim::NIM_DELETE && event.window == dead;
+               }) == 300;
+      },
+      30s))
+      << "every dead icon leaves the notification area";
+  EXPECT_LE(most, baseline + NotifyCallQueue::kMaxWorkers) << "threads at most: " << most;
+  const auto during = other.WaitForLine("notify modify");
+  ASSERT_TRUE(during);
+  const auto at = during->find(" ms=");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LT(std::stoll(during->substr(at + 4)), kAnswerBound.count()) << *during;
+  EXPECT_EQ(Captured(other.Window("main"), 1)->Tip, "during");
 }
 
 // The system facts of the real platform, with the program's path moved.

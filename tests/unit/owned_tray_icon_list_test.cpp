@@ -399,6 +399,41 @@ TEST_F(OwnedTrayIconListTest, CapturedIconsShareOneMessageWindow) {
   EXPECT_EQ(fake.windows.WindowCount(), before + 1);
 }
 
+TEST_F(OwnedTrayIconListTest, TheSweepQueuesItsCallsOnAFewWorkersInOrder) {
+  for (std::int32_t id = 1; id <= 300; ++id) Add(mail, id);
+  Add(volume, 1);
+  fake.windows.DestroyWindow(mail);
+  fake.timers.Advance(5000);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_LE(fake.shell.PendingWorkers(), NotifyCallQueue::kMaxWorkers);
+  const Calls issued = Issued();
+  ASSERT_EQ(issued.size(), 300u);
+  for (std::size_t i = 0; i < issued.size(); ++i) {
+    ASSERT_EQ(issued[i], nim::NIM_DELETE);
+    ASSERT_EQ(fake.shell.calls[i].data.uID, 300 - i) << "from the end down, as swept";
+  }
+
+  // Drained, the queue starts a worker again for the next sweep.
+  fake.windows.DestroyWindow(volume);
+  fake.timers.Advance(5000);
+  EXPECT_EQ(fake.shell.PendingWorkers(), 1u);
+  EXPECT_EQ(Issued().size(), 301u);
+}
+
+TEST(NotifyCallQueue, AWorkerThatNeverRanGivesItsPlaceBack) {
+  // A shell that cannot start threads drops the work unrun.
+  class NoThreads final : public IShell {
+   public:
+    bool NotifyIcon(std::uint32_t, const NotifyIconData&) override { return true; }
+    void StartWorker(std::function<void()>) override { ++started; }
+    int started = 0;
+  } shell;
+  NotifyCallQueue queue(shell);
+  for (int i = 0; i < 5; ++i) queue.Push(nim::NIM_DELETE, NotifyIconData{});
+  EXPECT_EQ(queue.Running(), 0u);
+  EXPECT_EQ(shell.started, 5);
+}
+
 TEST_F(OwnedTrayIconListTest, ShowAllIconsPutsEveryHiddenIconBack) {
   Remember("C:\\MAIL\\MAIL.EXE", IconStateHidden);
   Add(volume, 1);
