@@ -133,17 +133,16 @@ TEST_F(IntakeE2E, AnswersFollowTheCaptureRules) {
   EXPECT_EQ(Deliver(Record(NIM_ADD, owner, -3)), 0) << "a negative ID passes";
   EXPECT_EQ(Deliver(Record(NIM_SETVERSION, owner, 1)), 0);
 
-  // The host's own executable, named through the process list.
+  // Calls naming the host's own windows are its own, whatever the ID: the
+  // own icon's, or any other (a forged record would make a phantom icon).
   EXPECT_EQ(Deliver(Record(NIM_ADD, host.Control(), e2e::kOwnTrayIconID)), 0);
-  EXPECT_EQ(host.Count(), 1) << "the program's own icon is never captured";
   EXPECT_EQ(Deliver(Record(NIM_ADD, host.Control(), 2)), 0);
-  EXPECT_EQ(host.Count(), 2) << "another icon of its executable is";
+  EXPECT_EQ(host.Count(), 1) << "the program's own windows name no captured icon";
 
   EXPECT_EQ(Deliver(Record(NIM_DELETE, owner, 1)), 0);
-  ASSERT_EQ(host.Count(), 1);
-  EXPECT_EQ(reinterpret_cast<HWND>(host.Ask(e2e::kHostOwner, 0)), host.Control());
-  EXPECT_EQ(host.Events(), (std::vector<std::string>{"added@0", "changed@0", "added@1", "deleted@0",
-                                                     "after-delete@0"}));
+  ASSERT_EQ(host.Count(), 0);
+  EXPECT_EQ(host.Events(),
+            (std::vector<std::string>{"added@0", "changed@0", "deleted@0", "after-delete@0"}));
 }
 
 TEST_F(IntakeE2E, HideAndShowAreMadeInTheOwnersNameAndComeBack) {
