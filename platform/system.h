@@ -26,6 +26,15 @@ class ISystem {
   // functions are missing or the snapshot cannot be taken.
   virtual std::optional<std::vector<ProcessEntry>> GetProcessList() = 0;
 
+  // When the process with this ID was created, in the system's own units;
+  // empty when it cannot be had (no such process, no access). Together with
+  // the ID it names one process: an ID can be reused, a creation time with
+  // it cannot.
+  virtual std::optional<std::uint64_t> GetProcessCreationTime(std::uint32_t processId) {
+    (void)processId;
+    return std::nullopt;
+  }
+
   // Case mapping and comparison by the rules of the user's locale (the ANSI
   // code page under Windows).
   virtual std::string AnsiUpper(std::string_view text) = 0;

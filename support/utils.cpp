@@ -11,15 +11,37 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
   return result;
 }
 
-std::string GetExeNameOfWindow(Platform& platform, WindowHandle window) {
-  const std::uint32_t processId = platform.windows.GetWindowThreadProcessId(window);
-  if (processId == 0) return {};  // no such window: not the idle process
+namespace {
+
+std::string ExeNameFromList(Platform& platform, std::uint32_t processId) {
   const auto processes = platform.system.GetProcessList();
   if (!processes) return {};
   for (const ProcessEntry& entry : *processes) {
     if (entry.processId == processId) return entry.exeFile;
   }
   return {};
+}
+
+}  // namespace
+
+std::string ProcessExeNameCache::ExeName(Platform& platform, std::uint32_t processId) {
+  const std::optional<std::uint64_t> created = platform.system.GetProcessCreationTime(processId);
+  if (!created) return ExeNameFromList(platform, processId);
+  auto it = entries_.find(processId);
+  if (it != entries_.end() && it->second.created == *created) return it->second.exeFile;
+  std::string exeFile = ExeNameFromList(platform, processId);
+  // A process missing from the list has ended since: nothing to remember.
+  if (exeFile.empty()) return exeFile;
+  if (entries_.size() >= kMaxEntries) entries_.clear();
+  entries_[processId] = Entry{*created, exeFile};
+  return exeFile;
+}
+
+std::string GetExeNameOfWindow(Platform& platform, WindowHandle window,
+                               ProcessExeNameCache* cache) {
+  const std::uint32_t processId = platform.windows.GetWindowThreadProcessId(window);
+  if (processId == 0) return {};  // no such window: not the idle process
+  return cache ? cache->ExeName(platform, processId) : ExeNameFromList(platform, processId);
 }
 
 bool IsWinNT(Platform& platform) {

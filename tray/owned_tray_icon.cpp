@@ -32,6 +32,7 @@ TQvOwnedTrayIcon::TQvOwnedTrayIcon(Platform& platform, TQvOwnedTrayIconList* lis
       InactiveTimer(platform.timers, list ? list->IconTimerInterval() : DefaultInactiveInterval,
                     false) {
   InactiveTimer.SetOnTimer([this] { InactiveTimerFired(); });
+  if (list) exeNames_ = &list->exeNames_;
   // Copied last: nothing after it can fail and leak the copy.
   Icon = platform_.windows.CopyIcon(record.hIcon);
 }

@@ -231,7 +231,7 @@ bool TQvOwnedTrayIconList::IsExcluded(const TrayNotifyRecord& record) {
   // The ID first: naming the owner's executable walks the process list.
   if (static_cast<std::uint32_t>(record.uID) != ExcludeIcon.IconID) return false;
   return SameTextAscii(ExtractFileBaseName(ExcludeIcon.ExeName),
-                       ExtractFileBaseName(GetExeNameOfWindow(platform_, record.hWnd)));
+                       ExtractFileBaseName(GetExeNameOfWindow(platform_, record.hWnd, &exeNames_)));
 }
 
 int TQvOwnedTrayIconList::NotifyAdd(const TrayNotifyRecord& record) {

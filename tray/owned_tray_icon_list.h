@@ -13,6 +13,7 @@
 #include "framework/timer.h"
 #include "platform/notify_records.h"
 #include "platform/platform.h"
+#include "support/utils.h"
 #include "tray/icon_params.h"
 #include "tray/owned_tray_icon.h"
 #include "tray/owned_tray_icon_sweep.h"
@@ -128,7 +129,8 @@ class TQvOwnedTrayIconList {
   // The message window that every captured icon has as its Handle: their
   // callbacks go to their owners, so one window serves them all.
   std::shared_ptr<IMessageWindow> iconWindow_;
-  std::uint32_t ownProcessId_;  // the process of this program's windows
+  std::uint32_t ownProcessId_;    // the process of this program's windows
+  ProcessExeNameCache exeNames_;  // for the list and its icons
   // The sweep's calls in dead owners' names.
   NotifyCallQueue sweepCalls_;
   TIconParams autoHideList_;

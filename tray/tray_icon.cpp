@@ -78,7 +78,7 @@ std::string TQvtrayIcon::GetExeName() {
     return {};
   }
   if (exeNameCache_.empty()) {
-    exeNameCache_ = platform_.system.AnsiUpper(GetExeNameOfWindow(platform_, Wnd));
+    exeNameCache_ = platform_.system.AnsiUpper(GetExeNameOfWindow(platform_, Wnd, exeNames_));
   }
   return exeNameCache_;
 }

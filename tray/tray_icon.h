@@ -13,6 +13,8 @@
 
 namespace corvelle {
 
+class ProcessExeNameCache;
+
 // The callback message of every icon that a TQvtrayIcon shows.
 inline constexpr std::uint32_t TrayCallbackMessage = msg::WM_USER + 173;
 
@@ -86,6 +88,8 @@ class TQvtrayIcon {
               std::uint32_t iconID, std::shared_ptr<IMessageWindow> window);
 
   Platform& platform_;
+  // Where the owner's executable is named; none: the process list each time.
+  ProcessExeNameCache* exeNames_ = nullptr;
 
  private:
   void FillIconData();

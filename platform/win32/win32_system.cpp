@@ -77,6 +77,16 @@ std::optional<std::vector<ProcessEntry>> Win32System::GetProcessList() {
   return processes;
 }
 
+std::optional<std::uint64_t> Win32System::GetProcessCreationTime(std::uint32_t processId) {
+  UniqueProcess process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  // Systems older than the limited right know only the full one.
+  if (!process) process.reset(::OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId));
+  if (!process) return std::nullopt;
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!::GetProcessTimes(process.get(), &created, &exited, &kernel, &user)) return std::nullopt;
+  return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
 std::string Win32System::AnsiUpper(std::string_view text) {
   std::string result(text);
   if (!result.empty()) ::CharUpperBuffA(result.data(), static_cast<DWORD>(result.size()));

@@ -30,6 +30,36 @@ TEST(FileNameParts, SplitFoldersAndExtensions) {
   EXPECT_EQ(ExtractFilePath("b.exe"), "");
 }
 
+TEST(GetExeNameOfWindow, ACacheNamesEachProcessOnceAndNeverGivesAReusedIdTheOldName) {
+  fake::FakePlatform fake;
+  ProcessExeNameCache cache;
+  const WindowHandle window = fake.AddProgramWindow("C:\\Apps\\volume.exe");
+  const std::uint32_t id = fake.windows.GetWindowThreadProcessId(window);
+  EXPECT_EQ(GetExeNameOfWindow(fake, window, &cache), "C:\\Apps\\volume.exe");
+  EXPECT_EQ(GetExeNameOfWindow(fake, window, &cache), "C:\\Apps\\volume.exe");
+  EXPECT_EQ(fake.system.processListWalks, 1);
+
+  // The process ends and a new one gets its ID.
+  fake.system.RemoveProcess(id);
+  fake.system.AddProcess(id, "C:\\Other\\mail.exe");
+  EXPECT_EQ(GetExeNameOfWindow(fake, window, &cache), "C:\\Other\\mail.exe");
+  EXPECT_EQ(fake.system.processListWalks, 2);
+
+  // Without a creation time nothing can tell two processes apart.
+  fake.system.creationTimes.erase(id);
+  GetExeNameOfWindow(fake, window, &cache);
+  GetExeNameOfWindow(fake, window, &cache);
+  EXPECT_EQ(fake.system.processListWalks, 4);
+
+  // A process gone from the list is not remembered under an empty name.
+  fake.system.RemoveProcess(id);
+  fake.system.creationTimes[id] = 99;
+  EXPECT_EQ(GetExeNameOfWindow(fake, window, &cache), "");
+  fake.system.AddProcess(id, "C:\\Late\\late.exe");
+  fake.system.creationTimes[id] = 99;
+  EXPECT_EQ(GetExeNameOfWindow(fake, window, &cache), "C:\\Late\\late.exe");
+}
+
 TEST(GetExeNameOfWindow, NamesTheOwningProcessOrNothing) {
   fake::FakePlatform fake;
   const WindowHandle window = fake.AddProgramWindow("C:\\Apps\\volume.exe");

@@ -19,13 +19,34 @@ class FakeSystem final : public ISystem {
   char decimalSeparator = '.';
   std::string executablePath = "C:\\Program Files\\Corvelle\\corvelle.exe";
 
+  // Creation times of processes; AddProcess gives each a later one.
+  std::map<std::uint32_t, std::uint64_t> creationTimes;
+  int processListWalks = 0;
+
   void AddProcess(std::uint32_t processId, std::string exeFile) {
     if (!processes) processes.emplace();
     processes->push_back({processId, std::move(exeFile)});
+    creationTimes[processId] = ++lastCreation_;
+  }
+  // The process ends, and another may take its ID.
+  void RemoveProcess(std::uint32_t processId) {
+    if (processes) {
+      std::erase_if(*processes,
+                    [&](const ProcessEntry& entry) { return entry.processId == processId; });
+    }
+    creationTimes.erase(processId);
   }
 
   std::optional<std::uint32_t> GetVersionPlatformId() override { return platformId; }
-  std::optional<std::vector<ProcessEntry>> GetProcessList() override { return processes; }
+  std::optional<std::vector<ProcessEntry>> GetProcessList() override {
+    ++processListWalks;
+    return processes;
+  }
+  std::optional<std::uint64_t> GetProcessCreationTime(std::uint32_t processId) override {
+    auto it = creationTimes.find(processId);
+    if (it == creationTimes.end()) return std::nullopt;
+    return it->second;
+  }
   std::string AnsiUpper(std::string_view text) override;
   std::string AnsiLower(std::string_view text) override;
   bool AnsiSameText(std::string_view a, std::string_view b) override;
@@ -33,6 +54,9 @@ class FakeSystem final : public ISystem {
   char DecimalSeparator() override { return decimalSeparator; }
   std::string GetShortPathName(std::string_view path) override;
   std::string ExecutablePath() override { return executablePath; }
+
+ private:
+  std::uint64_t lastCreation_ = 0;
 };
 
 }  // namespace corvelle::fake
