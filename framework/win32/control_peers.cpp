@@ -18,6 +18,7 @@
 #include "framework/page_control.h"
 #include "framework/std_controls.h"
 #include "framework/value_controls.h"
+#include "framework/win32/grid_peer.h"
 #include "framework/win32/win32_peers.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/window_base.h"
@@ -768,6 +769,7 @@ Win32PeerFactory::Win32PeerFactory() {
 
 std::unique_ptr<IControlPeer> Win32PeerFactory::CreatePeer(TControl& control) {
   // Most derived kinds first.
+  if (auto peer = CreateGridPeer(control)) return peer;
   if (auto* form = dynamic_cast<TForm*>(&control)) return std::make_unique<FormPeer>(*form);
   if (auto* page = dynamic_cast<TTabSheet*>(&control)) {
     IControlPeer* parent = control.Parent() != nullptr ? control.Parent()->Peer() : nullptr;
