@@ -47,6 +47,11 @@ void TQvPopupList::MenuItemMouse(std::uint32_t msg) {
   if (OnMenuItemMouse) OnMenuItemMouse(*this, QvMenus().CurrentMenuItem, msg);
 }
 
+void TQvPopupList::Deliver(std::uint32_t msg) {
+  // What the owner makes of it must not change what the menu is told.
+  application_.Guarded([&] { MenuItemMouse(msg); });
+}
+
 LResult TQvPopupList::WndProc(std::uint32_t message, WParam wParam, LParam lParam) {
   application_.Guarded([&] {
     switch (message) {
@@ -112,15 +117,15 @@ LResult TQvPopupList::FilterEnter() {
   const bool alt = menus_.IsKeyDown(vk::VK_MENU);
   if (!shift && !alt) {
     if (ctrl) {
-      MenuItemMouse(msg::WM_RBUTTONDOWN);
-      MenuItemMouse(msg::WM_RBUTTONUP);
+      Deliver(msg::WM_RBUTTONDOWN);
+      Deliver(msg::WM_RBUTTONUP);
     } else {
-      MenuItemMouse(msg::WM_LBUTTONDBLCLK);
+      Deliver(msg::WM_LBUTTONDBLCLK);
     }
   }
   if (!ctrl && !alt && shift) {
-    MenuItemMouse(msg::WM_LBUTTONDOWN);
-    MenuItemMouse(msg::WM_LBUTTONUP);
+    Deliver(msg::WM_LBUTTONDOWN);
+    Deliver(msg::WM_LBUTTONUP);
   }
   // The menu goes on to choose the item and close.
   return 0;
@@ -162,10 +167,10 @@ LResult TQvPopupList::FilterMouse(const TQvMsg& msg) {
         IsRightButton(msg.message) == IsRightButton(state.PendingMessage.message) &&
         clickTimer.Enabled()) {
       clickTimer.SetEnabled(false);
-      MenuItemMouse(IsRightButton(msg.message) ? msg::WM_RBUTTONDBLCLK : msg::WM_LBUTTONDBLCLK);
+      Deliver(IsRightButton(msg.message) ? msg::WM_RBUTTONDBLCLK : msg::WM_LBUTTONDBLCLK);
       return 0;
     }
-    MenuItemMouse(msg.message);
+    Deliver(msg.message);
     return 0;
   }
   if (IsRelease(msg.message)) {
@@ -178,10 +183,10 @@ LResult TQvPopupList::FilterMouse(const TQvMsg& msg) {
       clickTimer.SetEnabled(true);
       result = 1;
     }
-    MenuItemMouse(msg.message);
+    Deliver(msg.message);
     return result;
   }
-  if (state.CurrentMenuItem != nullptr) MenuItemMouse(msg.message);
+  if (state.CurrentMenuItem != nullptr) Deliver(msg.message);
   return 0;
 }
 

@@ -111,6 +111,7 @@ class TQvPopupList : public TPopupList {
   LResult MessageFilter(int code, const TQvMsg& msg);
 
  private:
+  void Deliver(std::uint32_t msg);
   void MenuSelect(WParam wParam, LParam lParam);
   void EnterMenuLoop();
   void ExitMenuLoop();
