@@ -4,6 +4,7 @@
 #include "platform/win32/win32_api.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <optional>
 
@@ -27,10 +28,15 @@ using UniqueFont = UniqueHandle<FontTraits>;
 // The menu font, regular or bold (the default item); owned.
 UniqueFont MenuFont(bool bold) {
   NONCLIENTMETRICSA metrics{};
-  metrics.cbSize = sizeof(metrics);
-  if (!::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
-    return UniqueFont(nullptr);
+  // Systems before Vista know the record without its last field.
+  bool known = false;
+  for (const UINT size :
+       {UINT{sizeof(metrics)}, UINT{offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth)}}) {
+    metrics.cbSize = size;
+    known = ::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, size, &metrics, 0) != FALSE;
+    if (known) break;
   }
+  if (!known) return UniqueFont(nullptr);
   if (bold) metrics.lfMenuFont.lfWeight = FW_BOLD;
   return UniqueFont(::CreateFontIndirectA(&metrics.lfMenuFont));
 }

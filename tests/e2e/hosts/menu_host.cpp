@@ -5,7 +5,10 @@
 // (the tests play the hook and send it notify records), and the program's
 // own tray icon, whose right click opens the menu.
 //
-//   menu_host.exe /log FILE
+//   menu_host.exe [/log FILE] [/demo]
+//
+// /demo captures three icons of windows of its own, hides them and opens the
+// menu at (900, 740), for the README's picture (scripts/menu-screenshot).
 //
 // Logs one line per event: "ready", "right up" (the own icon's right-button
 // release), "popup" (the menu is being built),
@@ -28,13 +31,17 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/tray_menu.h"
 #include "framework/action.h"
 #include "framework/forms.h"
 #include "framework/image_list.h"
 #include "framework/win32/win32_peers.h"
+#include "platform/notify_records.h"
 #include "platform/win32/handle_cast.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/window_base.h"
@@ -117,7 +124,36 @@ class ControlWindow final : public win32::WindowBase {
   const int& popups_;
 };
 
-int Run(const std::string& logPath) {
+// Three icons of hidden windows of this process, captured as the hook would
+// report them and hidden by the user.
+std::vector<win32::UniqueWindow> CaptureDemoIcons(TQvOwnedTrayIconList& list) {
+  struct Demo {
+    const char16_t* tip;
+    LPCSTR icon;
+  };
+  std::vector<win32::UniqueWindow> owners;
+  std::uint32_t id = 1;
+  for (const Demo& demo :
+       {Demo{u"Volume", IDI_INFORMATION}, Demo{u"Network: connected", IDI_SHIELD},
+        Demo{u"Updates available", IDI_WARNING}}) {
+    owners.emplace_back(
+        ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
+    TrayNotifyRecord record;
+    record.NotifyMessage = nim::NIM_ADD;
+    record.cbSize = 88;
+    record.hWnd = win32::ToNumber(owners.back().get());
+    record.uID = id++;
+    record.uFlags = nim::NIF_MESSAGE | nim::NIF_ICON | nim::NIF_TIP;
+    record.uCallbackMessage = WM_APP;
+    record.hIcon = win32::FromHicon(::LoadIconA(nullptr, demo.icon));
+    std::u16string_view(demo.tip).copy(record.szTip, 64);
+    list.HandleNotification(record);
+  }
+  for (int i = 0; i < list.Count(); ++i) list.Items(i).SetHidden(true);
+  return owners;
+}
+
+int Run(const std::string& logPath, bool demo) {
   const Log log(logPath);
   win32::Win32Platform win;
   Platform& platform = win.platform();
@@ -181,6 +217,13 @@ int Run(const std::string& logPath) {
     });
   };
   own.ShowIcon();
+  std::vector<win32::UniqueWindow> demoOwners;
+  if (demo) {
+    demoOwners = CaptureDemoIcons(list);
+    ::SetCursorPos(900, 740);
+    ::PostMessageA(win32::ToHwnd(own.Handle()), TrayCallbackMessage, kMenuHostOwnIconID,
+                   WM_RBUTTONUP);
+  }
   log.Line("ready");
 
   MSG message;
@@ -199,10 +242,13 @@ int Run(const std::string& logPath) {
 int main(int argc, char** argv) {
   try {
     std::string logPath;
-    for (int i = 1; i + 1 < argc; ++i) {
-      if (std::string(argv[i]) == "/log") logPath = argv[i + 1];
+    bool demo = false;
+    for (int i = 1; i < argc; ++i) {
+      const std::string argument = argv[i];
+      if (argument == "/log" && i + 1 < argc) logPath = argv[++i];
+      if (argument == "/demo") demo = true;
     }
-    return corvelle::e2e::Run(logPath);
+    return corvelle::e2e::Run(logPath, demo);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "menu_host: %s\n", error.what());
     return 1;
