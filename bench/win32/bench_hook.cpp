@@ -19,11 +19,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/hook_link.h"
+#include "tray/owned_tray_icon_list.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/win32_api.h"
@@ -37,6 +41,9 @@ using corvelle::win32::UniqueHandle;
 
 constexpr char kReadyEvent[] = "corvelle.bench_hook.ready";
 constexpr char kQuitEvent[] = "corvelle.bench_hook.quit";
+constexpr char kIdleQuitEvent[] = "corvelle.bench_hook.idle.quit";
+constexpr int kIdleProcesses = 100;
+constexpr int kFrozenSeries = 20;
 constexpr UINT kIconId = 1;
 
 void Pump() {
@@ -65,25 +72,84 @@ void RunTray(HANDLE ready, HANDLE quit) {
   }
 }
 
-// The answering program: the real link, and a window that answers every
-// report with `answer` at once.
-int RunHost(int answer) {
-  corvelle::win32::Win32Platform win;
-  auto window = win.platform().windows.CreateMessageWindow(
-      [answer](std::uint32_t message, corvelle::WParam, corvelle::LParam) -> corvelle::LResult {
-        return message == WM_COPYDATA ? answer : 0;
-      });
+// Switches the hook on for `window`, tells the measuring process, and pumps
+// (or, frozen, only waits) until it is told to quit.
+int ServeReports(corvelle::win32::Win32Platform& win, corvelle::WindowHandle window, bool frozen) {
   corvelle::HookLink link(win, [] {});
-  link.LoadHookLibrary(window->Handle());
+  link.LoadHookLibrary(window);
   UniqueEvent ready(::OpenEventA(EVENT_MODIFY_STATE, FALSE, kReadyEvent));
   UniqueEvent quit(::OpenEventA(SYNCHRONIZE, FALSE, kQuitEvent));
   if (!ready || !quit) return 2;
   ::SetEvent(ready.get());
   HANDLE waitFor = quit.get();
-  while (::MsgWaitForMultipleObjects(1, &waitFor, FALSE, 30000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
-    Pump();
+  if (frozen) {
+    ::WaitForSingleObject(waitFor, 60000);
+  } else {
+    while (::MsgWaitForMultipleObjects(1, &waitFor, FALSE, 30000, QS_ALLINPUT) ==
+           WAIT_OBJECT_0 + 1) {
+      Pump();
+    }
   }
   link.UnloadHookLibrary();
+  return 0;
+}
+
+// The answering program: a window that answers every report with `answer`
+// at once.
+int RunHost(int answer, bool frozen) {
+  corvelle::win32::Win32Platform win;
+  auto window = win.platform().windows.CreateMessageWindow(
+      [answer](std::uint32_t message, corvelle::WParam, corvelle::LParam) -> corvelle::LResult {
+        return message == WM_COPYDATA ? answer : 0;
+      });
+  return ServeReports(win, window->Handle(), frozen);
+}
+
+// The system facts of the real platform without processes' creation times:
+// the list then names every executable from the whole process list.
+class NoCreationTimes final : public corvelle::ISystem {
+ public:
+  explicit NoCreationTimes(corvelle::ISystem& real) : real_(real) {}
+  std::optional<std::uint32_t> GetVersionPlatformId() override {
+    return real_.GetVersionPlatformId();
+  }
+  std::optional<std::vector<corvelle::ProcessEntry>> GetProcessList() override {
+    return real_.GetProcessList();
+  }
+  std::string AnsiUpper(std::string_view text) override { return real_.AnsiUpper(text); }
+  std::string AnsiLower(std::string_view text) override { return real_.AnsiLower(text); }
+  bool AnsiSameText(std::string_view a, std::string_view b) override {
+    return real_.AnsiSameText(a, b);
+  }
+  std::string WideToAnsi(std::u16string_view text) override { return real_.WideToAnsi(text); }
+  char DecimalSeparator() override { return real_.DecimalSeparator(); }
+  std::string GetShortPathName(std::string_view path) override {
+    return real_.GetShortPathName(path);
+  }
+  std::string ExecutablePath() override { return real_.ExecutablePath(); }
+
+ private:
+  corvelle::ISystem& real_;
+};
+
+// The real captured-icon list as the host.
+int RunList(bool cache) {
+  corvelle::win32::Win32Platform win;
+  corvelle::Platform& real = win;
+  NoCreationTimes uncached(real.system);
+  corvelle::Platform platform{
+      real.windows,  real.shell,  real.timers, cache ? real.system : uncached,
+      real.registry, real.files,  real.kernel, real.modules,
+      real.hotKeys,  real.dialogs};
+  corvelle::TQvOwnedTrayIconListEx list(platform);
+  return ServeReports(win, list.Handle(), false);
+}
+
+// One of the idle processes that make the process list long.
+int RunIdle() {
+  UniqueEvent quit(::OpenEventA(SYNCHRONIZE, FALSE, kIdleQuitEvent));
+  if (!quit) return 2;
+  ::WaitForSingleObject(quit.get(), 120000);
   return 0;
 }
 
@@ -108,14 +174,23 @@ Result TimeModifies(NOTIFYICONDATAA& data, int calls) {
   return {times[static_cast<std::size_t>(calls / 2)], sum / calls};
 }
 
-// Starts the host answering `answer`, waits until this process reports
-// through the hook, times the calls, then lets the host go.
-Result TimeWithHost(NOTIFYICONDATAA& data, int calls, int answer) {
+struct StartedHost {
+  UniqueEvent quit;
+  corvelle::win32::UniqueProcess process;
+  ~StartedHost() {
+    ::SetEvent(quit.get());
+    ::WaitForSingleObject(process.get(), 10000);
+  }
+};
+
+// Starts this program again with `arguments`, waits for it to report being
+// ready and for the hook library to be here.
+std::unique_ptr<StartedHost> StartHost(const std::string& arguments) {
   UniqueEvent ready(::CreateEventA(nullptr, FALSE, FALSE, kReadyEvent));
   UniqueEvent quit(::CreateEventA(nullptr, TRUE, FALSE, kQuitEvent));
   char exe[MAX_PATH] = {};
   ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string commandLine = "\"" + std::string(exe) + "\" host " + std::to_string(answer);
+  std::string commandLine = "\"" + std::string(exe) + "\" " + arguments;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -124,7 +199,9 @@ Result TimeWithHost(NOTIFYICONDATAA& data, int calls, int answer) {
     std::fprintf(stderr, "cannot start the host\n");
     std::exit(1);
   }
-  corvelle::win32::UniqueProcess host(process.hProcess);
+  auto host = std::make_unique<StartedHost>();
+  host->quit = std::move(quit);
+  host->process.reset(process.hProcess);
   corvelle::win32::UniqueThread hostThread(process.hThread);
   HANDLE waitFor = ready.get();
   while (::MsgWaitForMultipleObjects(1, &waitFor, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
@@ -140,17 +217,65 @@ Result TimeWithHost(NOTIFYICONDATAA& data, int calls, int answer) {
     std::fprintf(stderr, "the hook library never arrived\n");
     std::exit(1);
   }
+  return host;
+}
+
+// Times the calls with a host answering `answer`.
+Result TimeWithHost(NOTIFYICONDATAA& data, int calls, int answer) {
+  auto host = StartHost("host " + std::to_string(answer));
   TimeModifies(data, calls / 10 + 1);  // warm-up
-  const Result result = TimeModifies(data, calls);
-  ::SetEvent(quit.get());
-  ::WaitForSingleObject(host.get(), 10000);
-  return result;
+  return TimeModifies(data, calls);
+}
+
+Result Summarise(std::vector<double>& times) {
+  double sum = 0;
+  for (double t : times) sum += t;
+  const std::size_t middle = times.size() / 2;
+  std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(middle), times.end());
+  return {times[middle], sum / static_cast<double>(times.size())};
+}
+
+// The adds of `calls` new icon IDs, each captured by the list as a new icon
+// (and taken away again, untimed).
+Result TimeFirstAdds(NOTIFYICONDATAA& data, int calls, bool cache) {
+  auto host = StartHost(std::string("list ") + (cache ? "1" : "0"));
+  std::vector<double> times;
+  const UINT saved = data.uID;
+  for (int i = 0; i < calls / 10 + 1 + calls; ++i) {
+    data.uID = 1000 + static_cast<UINT>(i);
+    const auto start = Clock::now();
+    ::Shell_NotifyIconA(NIM_ADD, &data);
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    if (i > calls / 10) times.push_back(us);  // after the warm-up
+    ::Shell_NotifyIconA(NIM_DELETE, &data);
+    Pump();
+  }
+  data.uID = saved;
+  return Summarise(times);
+}
+
+// With the host frozen: the first call alone, and the total of a series.
+std::pair<Result, Result> TimeFrozen(NOTIFYICONDATAA& data) {
+  auto host = StartHost("frozen");
+  std::vector<double> times;
+  for (int i = 0; i < kFrozenSeries; ++i) {
+    const auto start = Clock::now();
+    ::Shell_NotifyIconA(NIM_MODIFY, &data);
+    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+  double total = 0;
+  for (double t : times) total += t;
+  return {Result{times[0], times[0]}, Result{total, total}};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::string(argv[1]) == "host") return RunHost(std::atoi(argv[2]));
+  const std::string mode = argc >= 2 ? argv[1] : "";
+  if (argc >= 3 && mode == "host") return RunHost(std::atoi(argv[2]), false);
+  if (argc >= 3 && mode == "list") return RunList(std::atoi(argv[2]) != 0);
+  if (mode == "frozen") return RunHost(0, true);
+  if (mode == "idle") return RunIdle();
   const int calls = argc >= 2 ? std::max(10, std::atoi(argv[1])) : 500;
 
   UniqueEvent trayReady(::CreateEventA(nullptr, FALSE, FALSE, nullptr));
@@ -174,6 +299,32 @@ int main(int argc, char** argv) {
   const Result off = TimeModifies(data, calls);
   const Result pass = TimeWithHost(data, calls, 0);
   const Result keep = TimeWithHost(data, calls, 1);
+
+  // A long process list: the idle processes end with their event.
+  UniqueEvent idleQuit(::CreateEventA(nullptr, TRUE, FALSE, kIdleQuitEvent));
+  std::vector<corvelle::win32::UniqueProcess> idle;
+  char exe[MAX_PATH] = {};
+  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  for (int i = 0; i < kIdleProcesses; ++i) {
+    std::string commandLine = "\"" + std::string(exe) + "\" idle";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+      break;
+    }
+    corvelle::win32::UniqueThread thread(process.hThread);
+    idle.emplace_back(process.hProcess);
+  }
+  const int addCalls = std::max(10, calls / 10);
+  const Result uncached = TimeFirstAdds(data, addCalls, false);
+  const Result cached = TimeFirstAdds(data, addCalls, true);
+  ::SetEvent(idleQuit.get());
+  for (const auto& process : idle) ::WaitForSingleObject(process.get(), 10000);
+
+  // Last: after a time-out this process lets its calls pass for a while.
+  const auto [frozenFirst, frozenSeries] = TimeFrozen(data);
   ::Shell_NotifyIconA(NIM_DELETE, &data);
   ::SetEvent(trayQuit.get());
   tray.join();
@@ -182,11 +333,18 @@ int main(int argc, char** argv) {
   // scripts/bench; the mean follows for readers.
   std::printf("bench_hook: %d NIM_MODIFY calls per case (cbSize %u)\n", calls,
               static_cast<unsigned>(data.cbSize));
-  auto print = [&](const char* name, const Result& result) {
-    std::printf("BENCH nim_modify %s %.1f mean_us=%.1f\n", name, result.medianUs, result.meanUs);
+  auto print = [&](const char* group, const char* name, const Result& result) {
+    std::printf("BENCH %s %s %.1f mean_us=%.1f\n", group, name, result.medianUs, result.meanUs);
   };
-  print("hook_off", off);
-  print("hook_on_answer_0", pass);
-  print("hook_on_answer_1", keep);
+  print("nim_modify", "hook_off", off);
+  print("nim_modify", "hook_on_answer_0", pass);
+  print("nim_modify", "hook_on_answer_1", keep);
+  std::printf("first_add: %zu idle processes, %d adds per case\n", idle.size(), addCalls);
+  print("first_add", "process_list", uncached);
+  print("first_add", "cached", cached);
+  std::printf("frozen: the host stops pumping; %d calls in a row (the series: their total)\n",
+              kFrozenSeries);
+  print("frozen", "first_call", frozenFirst);
+  print("frozen", "series_of_20", frozenSeries);
   return 0;
 }
