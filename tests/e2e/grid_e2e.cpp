@@ -186,8 +186,15 @@ TEST_F(GridE2E, EnterOnTheCurrentRowIsADoubleClick) {
 }
 
 TEST_F(GridE2E, DraggingARowReordersTheListAndTheRememberedOrder) {
-  // A second icon of another executable: one of the host's own window.
-  ASSERT_EQ(Deliver(Record(NIM_ADD, host.Control(), 2, u"Host")), 0);
+  // A second icon of another executable: a copy of the client under another
+  // name (the list takes no icon in the name of its own process's windows).
+  const std::string folder = e2e::TempFilePath("gridother", "");
+  ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+  const std::string copy = folder + "\\trayother.exe";
+  ASSERT_TRUE(::CopyFileA(e2e::ToolPath("trayclient.exe").c_str(), copy.c_str(), FALSE));
+  e2e::TrayClient otherClient({}, copy);
+  const HWND other = win32::ToHwnd(otherClient.Window("main"));
+  ASSERT_EQ(Deliver(Record(NIM_ADD, other, 2, u"Other")), 0);
   ASSERT_EQ(host.Count(), 2);
   ASSERT_EQ(host.Owner(0), owner);
   const POINT from = host.Point(0, TTrayGridPart::tgpText);
@@ -198,7 +205,7 @@ TEST_F(GridE2E, DraggingARowReordersTheListAndTheRememberedOrder) {
   drag.push_back(Mouse(MOUSEEVENTF_LEFTUP));
   Send(drag);
 
-  ASSERT_TRUE(e2e::WaitUntil([&] { return host.Owner(0) == host.Control(); }))
+  ASSERT_TRUE(e2e::WaitUntil([&] { return host.Owner(0) == other; }))
       << "the client's icon is still first";
   EXPECT_EQ(host.Owner(1), owner);
   EXPECT_EQ(host.Ask(e2e::kGridRememberedPlace, 0), 0);
