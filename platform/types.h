@@ -106,6 +106,10 @@ inline constexpr std::uint16_t VK_CONTROL = 17;
 inline constexpr std::uint16_t VK_MENU = 18;
 inline constexpr std::uint16_t VK_ESCAPE = 27;
 inline constexpr std::uint16_t VK_SPACE = 32;
+inline constexpr std::uint16_t VK_PRIOR = 33;
+inline constexpr std::uint16_t VK_NEXT = 34;
+inline constexpr std::uint16_t VK_END = 35;
+inline constexpr std::uint16_t VK_HOME = 36;
 inline constexpr std::uint16_t VK_UP = 38;
 inline constexpr std::uint16_t VK_DOWN = 40;
 }  // namespace vk
