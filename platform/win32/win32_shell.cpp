@@ -45,4 +45,15 @@ void Win32Shell::StartWorker(std::function<void()> work) {
   }
 }
 
+bool Win32Shell::ShellExecute(WindowHandle parent, std::string_view operation,
+                              std::string_view file, std::string_view parameters,
+                              std::string_view directory, int showCommand) {
+  const std::string op(operation), target(file), params(parameters), folder(directory);
+  const HINSTANCE result =
+      ::ShellExecuteA(ToHwnd(parent), op.empty() ? nullptr : op.c_str(), target.c_str(),
+                      params.empty() ? nullptr : params.c_str(),
+                      folder.empty() ? nullptr : folder.c_str(), showCommand);
+  return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
 }  // namespace corvelle::win32

@@ -5,11 +5,21 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/shell.h"
 
 namespace corvelle::fake {
+
+struct ShellExecuteCall {
+  WindowHandle parent;
+  std::string operation;
+  std::string file;
+  std::string parameters;
+  std::string directory;
+  int showCommand;
+};
 
 struct NotifyCall {
   std::uint32_t message;
@@ -29,6 +39,19 @@ class FakeShell final : public IShell {
 
   bool NotifyIcon(std::uint32_t message, const NotifyIconData& data) override;
   void StartWorker(std::function<void()> work) override { workers_.push_back(std::move(work)); }
+
+  // Every ShellExecute in order; `onExecute` plays the started program.
+  std::vector<ShellExecuteCall> executed;
+  std::function<void(const ShellExecuteCall&)> onExecute;
+  bool executeResult = true;
+  bool ShellExecute(WindowHandle parent, std::string_view operation, std::string_view file,
+                    std::string_view parameters, std::string_view directory,
+                    int showCommand) override {
+    executed.push_back({parent, std::string(operation), std::string(file), std::string(parameters),
+                        std::string(directory), showCommand});
+    if (onExecute) onExecute(executed.back());
+    return executeResult;
+  }
 
   // The messages of the calls that reached the notification area, in order.
   std::vector<std::uint32_t> Messages() const {
