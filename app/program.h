@@ -62,8 +62,10 @@ class IProgramHost {
 };
 
 // One whole process of the program; `arguments` are the command-line
-// arguments after the program's own name. Answers the exit code (always 0:
-// a second start ends quietly, as does everything else).
+// arguments after the program's own name. Answers the exit code: 0, also
+// for a second start that ends quietly; 1 when the instance could not run
+// because its windows could not be made or its loop failed (the framework
+// has reported the error).
 int RunProgram(Platform& platform, IProgramHost& host, const std::vector<std::string>& arguments);
 
 // Releases a starter that waits on "zaboj7452"; the main window calls it at
