@@ -179,6 +179,7 @@ TEST(StartupE2E, OneInstanceAtATimeAndLaterStartsEndAtOnce) {
   ASSERT_TRUE(::IsWindow(application));
   EXPECT_EQ(ProcessOf(application), first.Pid());
   EXPECT_FALSE(::IsWindowVisible(application)) << "no taskbar button";
+  EXPECT_TRUE(win32::UniqueMutex(::OpenMutexA(SYNCHRONIZE, FALSE, "Corvelle")));
 
   const std::string pendingBefore = PendingRenames();
   for (const std::vector<std::string>& arguments :
