@@ -9,6 +9,9 @@
 namespace corvelle {
 namespace {
 
+// The help engine's file beside the program.
+constexpr char kHelpFileName[] = "CORVELLE.HLP";
+
 std::uint32_t ReadLittleEndian32(const std::byte* bytes) {
   std::uint32_t value = 0;
   for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<std::uint32_t>(bytes[i]);
@@ -127,7 +130,7 @@ int RunProgram(Platform& platform, IProgramHost& host, const std::vector<std::st
 
   const std::string folder = ProgramFolder(platform);
   host.SetTitle(AppTitle);
-  host.SetHelpFile(JoinPath(folder, HelpFileName));
+  host.SetHelpFile(JoinPath(folder, kHelpFileName));
 
   // A second start ends without a word: the running instance is neither
   // shown nor told.

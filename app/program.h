@@ -20,7 +20,6 @@
 namespace corvelle {
 
 inline constexpr char AppTitle[] = "Corvelle";
-inline constexpr char HelpFileName[] = "CORVELLE.HLP";
 inline constexpr char ProgramMutexName[] = "Corvelle";
 inline constexpr char InstanceMarkerName[] = "ern735605";
 inline constexpr std::uint32_t InstanceMarkerSize = 4;

@@ -21,9 +21,8 @@ class IShell {
   // own everything it touches. Exceptions it throws are swallowed.
   virtual void StartWorker(std::function<void()> work) = 0;
 
-  // ShellExecuteA; empty `parameters` and `directory` stand for NULL. True
-  // when the system reports success (a result above 32).
-  virtual bool ShellExecute(WindowHandle parent, std::string_view operation, std::string_view file,
+  // ShellExecuteA; the outcome is not reported.
+  virtual void ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
                             std::string_view parameters, std::string_view directory,
                             int showCommand) = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <exception>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -45,15 +46,16 @@ void Win32Shell::StartWorker(std::function<void()> work) {
   }
 }
 
-bool Win32Shell::ShellExecute(WindowHandle parent, std::string_view operation,
-                              std::string_view file, std::string_view parameters,
-                              std::string_view directory, int showCommand) {
-  const std::string op(operation), target(file), params(parameters), folder(directory);
-  const HINSTANCE result =
-      ::ShellExecuteA(ToHwnd(parent), op.empty() ? nullptr : op.c_str(), target.c_str(),
-                      params.empty() ? nullptr : params.c_str(),
-                      folder.empty() ? nullptr : folder.c_str(), showCommand);
-  return reinterpret_cast<INT_PTR>(result) > 32;
+void Win32Shell::ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
+                              std::string_view parameters, std::string_view directory,
+                              int showCommand) {
+  const std::string verbText(verb);
+  const std::string fileText(file);
+  const std::string parametersText(parameters);
+  const std::string directoryText(directory);
+  ::ShellExecuteA(ToHwnd(owner), verbText.c_str(), fileText.c_str(),
+                  parametersText.empty() ? nullptr : parametersText.c_str(),
+                  directoryText.empty() ? nullptr : directoryText.c_str(), showCommand);
 }
 
 }  // namespace corvelle::win32

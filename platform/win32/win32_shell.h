@@ -9,7 +9,7 @@ class Win32Shell final : public IShell {
  public:
   bool NotifyIcon(std::uint32_t message, const NotifyIconData& data) override;
   void StartWorker(std::function<void()> work) override;
-  bool ShellExecute(WindowHandle parent, std::string_view operation, std::string_view file,
+  void ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
                     std::string_view parameters, std::string_view directory,
                     int showCommand) override;
 };

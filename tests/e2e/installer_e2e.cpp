@@ -157,8 +157,7 @@ bool UninstallSilently(const std::string& folder, std::vector<std::string> argum
   if (uninstall.Wait(kSetupTimeout) != 0u) return false;
   return e2e::WaitUntil(
       [] {
-        return !KeyExists(Root(reg::HKEY_LOCAL_MACHINE), kUninstallKey) &&
-               UninstallerCopies() == 0;
+        return !KeyExists(Root(reg::HKEY_LOCAL_MACHINE), kUninstallKey) && UninstallerCopies() == 0;
       },
       kSetupTimeout);
 }

@@ -13,12 +13,13 @@
 namespace corvelle::fake {
 
 struct ShellExecuteCall {
-  WindowHandle parent;
-  std::string operation;
+  WindowHandle owner;
+  std::string verb;
   std::string file;
   std::string parameters;
   std::string directory;
   int showCommand;
+  bool operator==(const ShellExecuteCall&) const = default;
 };
 
 struct NotifyCall {
@@ -39,19 +40,13 @@ class FakeShell final : public IShell {
 
   bool NotifyIcon(std::uint32_t message, const NotifyIconData& data) override;
   void StartWorker(std::function<void()> work) override { workers_.push_back(std::move(work)); }
-
-  // Every ShellExecute in order; `onExecute` plays the started program.
-  std::vector<ShellExecuteCall> executed;
-  std::function<void(const ShellExecuteCall&)> onExecute;
-  bool executeResult = true;
-  bool ShellExecute(WindowHandle parent, std::string_view operation, std::string_view file,
+  void ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
                     std::string_view parameters, std::string_view directory,
                     int showCommand) override {
-    executed.push_back({parent, std::string(operation), std::string(file), std::string(parameters),
+    executed.push_back({owner, std::string(verb), std::string(file), std::string(parameters),
                         std::string(directory), showCommand});
-    if (onExecute) onExecute(executed.back());
-    return executeResult;
   }
+  std::vector<ShellExecuteCall> executed;
 
   // The messages of the calls that reached the notification area, in order.
   std::vector<std::uint32_t> Messages() const {
