@@ -21,17 +21,21 @@ void AppendItems(HMENU menu, TMenuItem& parent, bool ownerDraw) {
     UINT flags = (item.Enabled ? MF_ENABLED : MF_GRAYED) | (item.Checked ? MF_CHECKED : 0u) |
                  (ownerDraw ? MF_OWNERDRAW : MF_STRING);
     UINT_PTR id = item.Command();
+    UniqueMenu sub;
     if (item.Count() > 0) {
-      HMENU sub = ::CreatePopupMenu();
-      AppendItems(sub, item, ownerDraw);
+      sub.reset(::CreatePopupMenu());
+      if (!sub) continue;
+      AppendItems(sub.get(), item, ownerDraw);
       flags |= MF_POPUP;
-      id = reinterpret_cast<UINT_PTR>(sub);  // destroyed with its parent menu
+      id = reinterpret_cast<UINT_PTR>(sub.get());
     }
     // An owner-drawn item carries its command as its data.
     const char* data = ownerDraw
                            ? reinterpret_cast<const char*>(static_cast<UINT_PTR>(item.Command()))
                            : item.Caption().c_str();
-    ::AppendMenuA(menu, flags, id, data);
+    if (!::AppendMenuA(menu, flags, id, data)) continue;
+    // From here the submenu is destroyed with its parent menu.
+    (void)sub.release();
     if (item.Default) ::SetMenuDefaultItem(menu, item.Command(), FALSE);
   }
 }
@@ -43,6 +47,7 @@ class Win32MenuPeer final : public IMenuPeer {
   void Popup(int x, int y) override {
     TApplication* application = menu_.Application();
     if (application == nullptr) return;
+    // The popup list keeps its window; the menu only reports to it.
     const HWND window = ToHwnd(application->PopupList().Window());
     UniqueMenu menu(::CreatePopupMenu());
     if (!menu) return;
@@ -59,17 +64,6 @@ class Win32MenuPeer final : public IMenuPeer {
 
 std::unique_ptr<IMenuPeer> Win32PeerFactory::CreateMenuPeer(TPopupMenu& menu) {
   return std::make_unique<Win32MenuPeer>(menu);
-}
-
-int RunApplication(TApplication& application) {
-  application.OnTerminate = [] { ::PostQuitMessage(0); };
-  if (application.Terminated()) return 0;
-  MSG message{};
-  while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
-    ::TranslateMessage(&message);
-    ::DispatchMessageA(&message);
-  }
-  return static_cast<int>(message.wParam);
 }
 
 }  // namespace corvelle::win32

@@ -66,6 +66,22 @@ struct KernelFile {
   static void Close(Type handle) noexcept { ::CloseHandle(handle); }
 };
 
+// FindFirstFile answers INVALID_HANDLE_VALUE, and its search closes apart.
+struct Find {
+  using Type = HANDLE;
+  static Type Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+  static void Close(Type handle) noexcept { ::FindClose(handle); }
+};
+
+// Memory the system allocated for us with LocalAlloc (CommandLineToArgvW,
+// FormatMessage with FORMAT_MESSAGE_ALLOCATE_BUFFER).
+template <typename T>
+struct Local {
+  using Type = T;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type memory) noexcept { ::LocalFree(memory); }
+};
+
 struct Key {
   using Type = HKEY;
   static Type Invalid() noexcept { return nullptr; }
@@ -93,5 +109,8 @@ using UniqueMutex = UniqueHandle<handle_traits::Kernel<struct MutexTag>>;
 using UniqueThread = UniqueHandle<handle_traits::Kernel<struct ThreadTag>>;
 using UniqueProcess = UniqueHandle<handle_traits::Kernel<struct ProcessTag>>;
 using UniqueSnapshot = UniqueHandle<handle_traits::KernelFile>;
+using UniqueFile = UniqueHandle<handle_traits::KernelFile>;
+using UniqueFind = UniqueHandle<handle_traits::Find>;
+using UniqueArgv = UniqueHandle<handle_traits::Local<LPWSTR*>>;
 
 }  // namespace corvelle::win32

@@ -45,6 +45,7 @@ Win32Windows::Win32Windows() {
   // FindWindowA of the taskbar can answer NULL in a freshly started session
   // until the desktop window has been asked for once.
   ::GetDesktopWindow();
+  // Borrowed: GetModuleHandle takes no reference, so there is none to free.
   if (HMODULE user32 = ::GetModuleHandleA("User32.dll")) {
     setLayered_ = reinterpret_cast<SetLayeredFn>(
         reinterpret_cast<void*>(::GetProcAddress(user32, "SetLayeredWindowAttributes")));
