@@ -7,6 +7,7 @@
 #include "framework/page_control.h"
 #include "framework/std_controls.h"
 #include "framework/value_controls.h"
+#include "framework/win32/grid_peer.h"
 #include "framework/win32/peer_base.h"
 #include "framework/win32/win32_peers.h"
 
@@ -21,6 +22,7 @@ Win32PeerFactory::Win32PeerFactory() {
 
 std::unique_ptr<IControlPeer> Win32PeerFactory::CreatePeer(TControl& control) {
   // Most derived kinds first.
+  if (auto peer = CreateGridPeer(control)) return peer;
   if (auto* form = dynamic_cast<TForm*>(&control)) return MakeFormPeer(*form);
   if (auto* page = dynamic_cast<TTabSheet*>(&control)) return MakeTabSheetPeer(*page);
   if (auto* pages = dynamic_cast<TPageControl*>(&control)) return MakePageControlPeer(*pages);

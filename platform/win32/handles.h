@@ -88,6 +88,20 @@ struct Key {
   static void Close(Type handle) noexcept { ::RegCloseKey(handle); }
 };
 
+// GDI objects the program made, and memory device contexts.
+template <typename T>
+struct GdiObject {
+  using Type = T;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type handle) noexcept { ::DeleteObject(handle); }
+};
+
+struct MemoryDc {
+  using Type = HDC;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type dc) noexcept { ::DeleteDC(dc); }
+};
+
 struct View {
   using Type = void*;
   static Type Invalid() noexcept { return nullptr; }
@@ -102,6 +116,8 @@ using UniqueMenu = UniqueHandle<handle_traits::NullIsInvalid<HMENU, ::DestroyMen
 using UniqueHook = UniqueHandle<handle_traits::NullIsInvalid<HHOOK, ::UnhookWindowsHookEx>>;
 using UniqueModule = UniqueHandle<handle_traits::NullIsInvalid<HMODULE, ::FreeLibrary>>;
 using UniqueKey = UniqueHandle<handle_traits::Key>;
+using UniqueBitmap = UniqueHandle<handle_traits::GdiObject<HBITMAP>>;
+using UniqueMemoryDc = UniqueHandle<handle_traits::MemoryDc>;
 using UniqueView = UniqueHandle<handle_traits::View>;
 using UniqueMapping = UniqueHandle<handle_traits::Kernel<struct MappingTag>>;
 using UniqueEvent = UniqueHandle<handle_traits::Kernel<struct EventTag>>;
