@@ -426,6 +426,8 @@ TEST(NotifyCallQueue, AWorkerThatNeverRanGivesItsPlaceBack) {
    public:
     bool NotifyIcon(std::uint32_t, const NotifyIconData&) override { return true; }
     void StartWorker(std::function<void()>) override { ++started; }
+    void ShellExecute(WindowHandle, std::string_view, std::string_view, std::string_view,
+                      std::string_view, int) override {}
     int started = 0;
   } shell;
   NotifyCallQueue queue(shell);
