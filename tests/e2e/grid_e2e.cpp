@@ -173,12 +173,13 @@ TEST_F(GridE2E, ClickOnTheIconReachesTheClientAsItsCallback) {
 }
 
 TEST_F(GridE2E, EnterOnTheCurrentRowIsADoubleClick) {
-  // A click on the title makes the grid the focus with that row current.
-  Click(host.Point(0, TTrayGridPart::tgpText));
+  // The focus is given without the mouse, so that no click of this test or
+  // of the one before can add a message of its own to the client's log.
+  ASSERT_EQ(host.Ask(e2e::kGridRow), 0);
   ASSERT_TRUE(e2e::WaitUntil([&] {
     const HWND form = reinterpret_cast<HWND>(host.Ask(e2e::kGridFormWindow));
-    return ::GetForegroundWindow() == form;
-  })) << "the host's form is not in front";
+    return host.Ask(e2e::kGridFocus) == 1 && ::GetForegroundWindow() == form;
+  })) << "the host's grid does not have the focus";
   Key(VK_RETURN);
   ASSERT_TRUE(e2e::WaitUntil([&] { return !Callbacks().empty(); }));
   EXPECT_EQ(Callbacks(),

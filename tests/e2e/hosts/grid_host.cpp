@@ -20,6 +20,9 @@
 //   kGridSetState      wParam=index        0 shown, 1 hidden, 2 hidden while
 //                      lParam=state        inactive (for pictures); 1
 //   kGridDragging                          1 while a drag is under way
+//   kGridFocus                             brings the form to the front and
+//                                          gives the grid the focus; 1 when
+//                                          it has it
 //
 // An index outside the list answers 0. WM_CLOSE ends the host.
 //
@@ -95,6 +98,12 @@ class ControlWindow final : public win32::WindowBase {
         return 1;
       }
       case kGridDragging: return grid_.Dragging() ? 1 : 0;
+      case kGridFocus: {
+        const HWND grid = win32::ToHwnd(grid_.Handle());
+        ::SetForegroundWindow(win32::ToHwnd(form_.Handle()));
+        ::SetFocus(grid);
+        return ::GetFocus() == grid ? 1 : 0;
+      }
       case WM_CLOSE: application_.Terminate(); return 0;
       default: return Default(message, wParam, lParam);
     }

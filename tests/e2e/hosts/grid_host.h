@@ -17,6 +17,7 @@ inline constexpr UINT kGridRememberedPlace = WM_APP + 7;
 inline constexpr UINT kGridFormWindow = WM_APP + 8;
 inline constexpr UINT kGridSetState = WM_APP + 9;
 inline constexpr UINT kGridDragging = WM_APP + 10;
+inline constexpr UINT kGridFocus = WM_APP + 11;
 
 // kGridState's answer.
 inline constexpr LRESULT kGridHidden = 1;
