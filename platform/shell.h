@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "platform/notify_records.h"
+#include "platform/types.h"
 
 namespace corvelle {
 
@@ -18,6 +20,11 @@ class IShell {
   // Runs `work` once on a new thread that nobody waits for. The work must
   // own everything it touches. Exceptions it throws are swallowed.
   virtual void StartWorker(std::function<void()> work) = 0;
+
+  // ShellExecuteA; the outcome is not reported.
+  virtual void ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
+                            std::string_view parameters, std::string_view directory,
+                            int showCommand) = 0;
 };
 
 }  // namespace corvelle

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <exception>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -43,6 +44,18 @@ void Win32Shell::StartWorker(std::function<void()> work) {
   } catch (const std::exception&) {
     // No thread could be made: the call is lost, as a failed call would be.
   }
+}
+
+void Win32Shell::ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
+                              std::string_view parameters, std::string_view directory,
+                              int showCommand) {
+  const std::string verbText(verb);
+  const std::string fileText(file);
+  const std::string parametersText(parameters);
+  const std::string directoryText(directory);
+  ::ShellExecuteA(ToHwnd(owner), verbText.c_str(), fileText.c_str(),
+                  parametersText.empty() ? nullptr : parametersText.c_str(),
+                  directoryText.empty() ? nullptr : directoryText.c_str(), showCommand);
 }
 
 }  // namespace corvelle::win32

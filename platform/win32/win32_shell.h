@@ -9,6 +9,9 @@ class Win32Shell final : public IShell {
  public:
   bool NotifyIcon(std::uint32_t message, const NotifyIconData& data) override;
   void StartWorker(std::function<void()> work) override;
+  void ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
+                    std::string_view parameters, std::string_view directory,
+                    int showCommand) override;
 };
 
 }  // namespace corvelle::win32

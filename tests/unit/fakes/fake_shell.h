@@ -5,11 +5,22 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/shell.h"
 
 namespace corvelle::fake {
+
+struct ShellExecuteCall {
+  WindowHandle owner;
+  std::string verb;
+  std::string file;
+  std::string parameters;
+  std::string directory;
+  int showCommand;
+  bool operator==(const ShellExecuteCall&) const = default;
+};
 
 struct NotifyCall {
   std::uint32_t message;
@@ -29,6 +40,13 @@ class FakeShell final : public IShell {
 
   bool NotifyIcon(std::uint32_t message, const NotifyIconData& data) override;
   void StartWorker(std::function<void()> work) override { workers_.push_back(std::move(work)); }
+  void ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
+                    std::string_view parameters, std::string_view directory,
+                    int showCommand) override {
+    executed.push_back({owner, std::string(verb), std::string(file), std::string(parameters),
+                        std::string(directory), showCommand});
+  }
+  std::vector<ShellExecuteCall> executed;
 
   // The messages of the calls that reached the notification area, in order.
   std::vector<std::uint32_t> Messages() const {
