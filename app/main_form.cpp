@@ -101,8 +101,8 @@ TfrmMain::TfrmMain(Platform& platform)
 
 TfrmMain::~TfrmMain() {
   FormDestroy();
-  // The controls' handlers reach the members below; they go first.
-  DestroyComponents();
+  // The controls' handlers and the window reach the members; they go first.
+  DestroyHandle();
 }
 
 void TfrmMain::BuildControls() {

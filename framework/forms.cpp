@@ -61,6 +61,11 @@ bool TForm::IsShortCut(TShortCut shortCut) {
   return action != nullptr && action->Execute();
 }
 
+void TForm::DestroyHandle() {
+  DestroyComponents();
+  SetPeer(nullptr);
+}
+
 std::optional<LResult> TForm::WndProc(std::uint32_t, WParam, LParam) { return std::nullopt; }
 
 TApplication::TApplication(corvelle::Platform& platform) : platform_(platform) {

@@ -61,6 +61,12 @@ class TForm : public TControl {
   // ends the message there, nothing lets the framework handle it.
   virtual std::optional<LResult> WndProc(std::uint32_t message, WParam wParam, LParam lParam);
 
+ protected:
+  // Frees the form's components and then its window. A derived form calls
+  // it first in its destructor, so that no message reaches it, and no
+  // control's handler runs, once its own members are gone.
+  void DestroyHandle();
+
  private:
   std::string className_;
   bool stayOnTop_ = false;

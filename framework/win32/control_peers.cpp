@@ -456,12 +456,24 @@ class SystemPeer : public PeerBase {
   ~SystemPeer() override {
     if (hwnd_ == nullptr) return;
     HWND window = hwnd_;
+    // The form's tooltip subclasses the control for its hint; the tool goes
+    // first, or that record would outlive the window.
+    if (auto* form = dynamic_cast<FormPeer*>(PeerBase::Of(::GetAncestor(window, GA_ROOT)))) {
+      form->SetToolHint(window, "");
+    }
     ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
     ::RemovePropA(window, kPeerProperty);
     hwnd_ = nullptr;
     ::DestroyWindow(window);
   }
   WNDPROC Original() const { return original_; }
+  // The parent's destruction took the window with it: the peer lets go of
+  // the handle, which the system may soon give to another window.
+  void WindowDestroyed() {
+    ::SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+    ::RemovePropA(hwnd_, kPeerProperty);
+    hwnd_ = nullptr;
+  }
 
  protected:
   void CreateSystem(const char* className, DWORD style, DWORD exStyle = 0) {
@@ -492,6 +504,9 @@ LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   // A group box passes on the notifications of the controls inside it.
   if (RouteNotification(message, wParam, lParam)) return 0;
   switch (message) {
+    case WM_NCDESTROY:
+      peer->WindowDestroyed();
+      return ::CallWindowProcA(original, window, message, wParam, lParam);
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       if (DispatchKeyDown(peer->Control(), wParam)) return 0;

@@ -72,6 +72,12 @@ struct Key {
   static void Close(Type handle) noexcept { ::RegCloseKey(handle); }
 };
 
+struct GdiObject {
+  using Type = HGDIOBJ;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type object) noexcept { ::DeleteObject(object); }
+};
+
 struct View {
   using Type = void*;
   static Type Invalid() noexcept { return nullptr; }
@@ -87,6 +93,7 @@ using UniqueHook = UniqueHandle<handle_traits::NullIsInvalid<HHOOK, ::UnhookWind
 using UniqueModule = UniqueHandle<handle_traits::NullIsInvalid<HMODULE, ::FreeLibrary>>;
 using UniqueKey = UniqueHandle<handle_traits::Key>;
 using UniqueView = UniqueHandle<handle_traits::View>;
+using UniqueGdiObject = UniqueHandle<handle_traits::GdiObject>;
 using UniqueMapping = UniqueHandle<handle_traits::Kernel<struct MappingTag>>;
 using UniqueEvent = UniqueHandle<handle_traits::Kernel<struct EventTag>>;
 using UniqueMutex = UniqueHandle<handle_traits::Kernel<struct MutexTag>>;
