@@ -109,26 +109,28 @@ void SetValue(const char* key, const char* name, const std::string& value) {
                               &opened, nullptr),
             0);
   const win32::UniqueKey owner(opened);
-  ::RegSetValueExA(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+  ::RegSetValueExA(opened, name, 0, reg::REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>(value.size() + 1));
 }
 
+struct ChildSearch {
+  const std::string& text;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchChild(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ChildSearch*>(data);
+  char buffer[256] = {};
+  ::GetWindowTextA(window, buffer, sizeof buffer);
+  if (search->text != buffer) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The first child window at any depth whose text is `text`.
 HWND FindChild(HWND parent, const std::string& text) {
-  struct Search {
-    const std::string& text;
-    HWND found = nullptr;
-  } search{text};
-  ::EnumChildWindows(
-      parent,
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        char buffer[256] = {};
-        ::GetWindowTextA(window, buffer, sizeof buffer);
-        if (s->text != buffer) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  ChildSearch search{text};
+  ::EnumChildWindows(parent, &MatchChild, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
@@ -156,7 +158,10 @@ class AppE2E : public ::testing::Test {
     EXPECT_TRUE(FindChild(box, "Do you want exit?") != nullptr) << "the question's text";
     ::PostMessageA(box, WM_COMMAND, yes ? IDYES : IDNO, 0);
     if (yes) {
-      ASSERT_EQ(app_->Wait(e2e::kDefaultTimeout), 0u);
+      // Pumping: the program's end restores windows of this test, which
+      // needs this thread's answer.
+      ASSERT_TRUE(e2e::WaitUntil([&] { return !app_->Running(); })) << "still running";
+      ASSERT_EQ(app_->Wait(0ms), 0u);
       app_.reset();
       return;
     }
@@ -205,8 +210,8 @@ TEST_F(AppE2E, HotKeyShowsAndHidesAndClosingOnlyHides) {
   ASSERT_NE(checkBox, nullptr);
   for (const char* how : {"close", "minimise", "esc"}) {
     SCOPED_TRACE(how);
-    ::ShowWindow(main_, SW_SHOW);
-    ASSERT_TRUE(::IsWindowVisible(main_));
+    ASSERT_TRUE(other.Type("ctrl+alt+h"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) != FALSE; }));
     const std::string way = how;
     if (way == "close") ::PostMessageA(main_, WM_SYSCOMMAND, SC_CLOSE, 0);
     if (way == "minimise") ::PostMessageA(main_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
