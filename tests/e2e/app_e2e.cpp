@@ -153,9 +153,11 @@ class AppE2E : public ::testing::Test {
     ::PostMessageA(main_, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
                    reinterpret_cast<LPARAM>(button));
     HWND box = nullptr;
-    ASSERT_TRUE(e2e::WaitUntil([&] { return (box = ::FindWindowA("#32770", "Corvelle")); }))
-        << "no question";
-    EXPECT_TRUE(FindChild(box, "Do you want exit?") != nullptr) << "the question's text";
+    // The box is found while it is still being made: its text comes last.
+    ASSERT_TRUE(e2e::WaitUntil([&] {
+      box = ::FindWindowA("#32770", "Corvelle");
+      return box != nullptr && FindChild(box, "Do you want exit?") != nullptr;
+    })) << "no question";
     ::PostMessageA(box, WM_COMMAND, yes ? IDYES : IDNO, 0);
     if (yes) {
       // Pumping: the program's end restores windows of this test, which
