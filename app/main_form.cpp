@@ -19,6 +19,9 @@ constexpr std::uint32_t kExitBoxFlags = mb::MB_YESNO | mb::MB_ICONQUESTION | mb:
 constexpr int kStayOnTopOffImage = 3;
 constexpr int kStayOnTopOnImage = 4;
 
+// The grid's border, which its single column leaves free.
+constexpr int kGridFrame = 4;
+
 // Hot keys as the program ships them: Ctrl+Alt+H, Ctrl+Alt+I, Ctrl+Alt+M.
 constexpr TShortCut kShowHotKey = 49224;
 constexpr TShortCut kShowTrayMenuHotKey = 49225;
@@ -38,12 +41,11 @@ T& Placed(T& control, TControl& parent, int left, int top, int width, int height
 
 }  // namespace
 
-TfrmMain::TfrmMain(Platform& platform)
+TfrmMain::TfrmMain(Platform& platform, IMenuSystem& menus)
     : TForm("TfrmMain"),
       pgctrlMain(Create<TPageControl>("pgctrlMain")),
       tsTrayIconManager(Create<TTabSheet>("tsTrayIconManager")),
       tsOptions(Create<TTabSheet>("tsOptions")),
-      lblTrayGridPlace(Create<TLabel>("lblTrayGridPlace")),
       btnRestoreIcons(Create<TButton>("btnRestoreIcons")),
       lblLanguage(Create<TLabel>("lblLanguage")),
       cbbxLanguage(Create<TComboBox>("cbbxLanguage")),
@@ -81,20 +83,19 @@ TfrmMain::TfrmMain(Platform& platform)
       btnHelp(Create<TButton>("btnHelp")),
       btnExit(Create<TButton>("btnExit")),
       btnStayOnTop(Create<TSpeedButton>("btnStayOnTop")),
-      ilCheckIcons(Create<TImageList>("ilCheckIcons")),
       aExit(Create<TAction>("aExit")),
       aShowMainWindow(Create<TAction>("aShowMainWindow")),
       aHelp(Create<TAction>("aHelp")),
       aStayOnTop(Create<TAction>("aStayOnTop")),
       tmrTaskbarRestarted(Create<TTimer>("tmrTaskbarRestarted", platform.timers, 5000, false)),
-      tmrPopupTrayMenu(Create<TTimer>("tmrPopupTrayMenu", platform.timers, 500, false)),
       tmrSetAutoStart(Create<TTimer>("tmrSetAutoStart", platform.timers, 30000, true)),
       hkMain(Create<TQvHotKeys>("hkMain", platform)),
       ppmnTray(Create<TPopupMenu>("ppmnTray")),
       itmSeparator(Create<TMenuItem>("itmSeparator")),
       itmShowMainWindow(Create<TMenuItem>("itmShowMainWindow")),
       itmExit(Create<TMenuItem>("itmExit")),
-      platform_(platform) {
+      platform_(platform),
+      menus_(menus) {
   BuildControls();
   WireHandlers();
 }
@@ -117,8 +118,8 @@ void TfrmMain::BuildControls() {
   Placed(tsOptions, pgctrlMain, 0, 0, 0, 0).SetCaption("&Options");
   tsOptions.HelpContext = 2;
 
-  // The list page: the grid above, its restore button below.
-  Placed(lblTrayGridPlace, tsTrayIconManager, 4, 4, 306, 336);
+  // The list page: the grid above (made with the window), its restore
+  // button below.
   Placed(btnRestoreIcons, tsTrayIconManager, 4, 346, 306, 25).SetCaption("&Restore icons");
 
   // The options page.
@@ -202,13 +203,14 @@ void TfrmMain::BuildControls() {
   btnExit.SetAction(&aExit);
   btnStayOnTop.SetAction(&aStayOnTop);
   btnStayOnTop.SetHint("Stay on top");
-  btnStayOnTop.SetGlyph(&ilCheckIcons, kStayOnTopOffImage);
 
   // The tray menu's fixed items; the hidden icons are put above them.
   itmSeparator.SetCaption("-");
   itmShowMainWindow.SetAction(&aShowMainWindow);
   itmExit.SetAction(&aExit);
   itmExit.Default = true;
+  ppmnTray.OwnerDraw = true;
+  ppmnTray.AutoHotkeys = false;
   ppmnTray.Items().Add(itmSeparator);
   ppmnTray.Items().Add(itmShowMainWindow);
   ppmnTray.Items().Add(itmExit);
@@ -248,7 +250,6 @@ void TfrmMain::WireHandlers() {
   aHelp.OnExecute = run(&TfrmMain::aHelpExecute);
   aStayOnTop.OnExecute = run(&TfrmMain::aStayOnTopExecute);
   tmrTaskbarRestarted.SetOnTimer([this] { tmrTaskbarRestartedTimer(); });
-  tmrPopupTrayMenu.SetOnTimer([this] { tmrPopupTrayMenuTimer(); });
   tmrSetAutoStart.SetOnTimer([this] { tmrSetAutoStartTimer(); });
   hkMain.HotKeys().Items(0).OnHotKey = [this](TQvHotKey&) { hkMainHotKeys0HotKey(); };
   hkMain.HotKeys().Items(1).OnHotKey = [this](TQvHotKey&) { hkMainHotKeys1HotKey(); };
@@ -258,7 +259,6 @@ void TfrmMain::WireHandlers() {
 // ---- Creation and destruction ----
 
 void TfrmMain::FormCreate() {
-  MenuShowing = false;
   Autostart = std::make_unique<TWinAutostart>(
       platform_, "Corvelle", "/start", TAutoStartKind::askLocalMachine, TAutoStartKey::askRunOnce);
   CreatePeers();
@@ -299,9 +299,9 @@ void TfrmMain::CreateRunningState() {
   pgctrlMain.SetActivePageIndex(0);
 
   TrayIconList = std::make_unique<TQvOwnedTrayIconListEx>(platform_);
-  TrayIconList->OwnedTrayIconChanged = [this](TQvOwnedTrayIconList&, int index,
+  TrayIconList->OwnedTrayIconChanged = [this](TQvOwnedTrayIconList& sender, int index,
                                               TQvOwnedTrayIconOper oper) {
-    OwnedTrayIconChanged(index, oper);
+    if (TrayMenuItems) TrayMenuItems->TrayIconListChanged(sender, index, oper);
   };
   TrayIconList->OwnedTrayIconAfterDelete = [this](TQvOwnedTrayIconList&, int index) {
     OwnedTrayIconAfterDelete(index);
@@ -315,13 +315,28 @@ void TfrmMain::CreateRunningState() {
   OwnTrayIcon->OnDblClick = [this](TQvtrayIcon&, TMouseButton button) {
     Guarded([&] { TrayIconDblClick(button); });
   };
-  OwnTrayIcon->OnMouseUp = [this](TQvtrayIcon&, TMouseButton button) {
-    Guarded([&] { TrayIconMouseUp(button); });
+  OwnTrayIcon->OnMouseUp = [this](TQvtrayIcon& sender, TMouseButton button) {
+    Guarded([&] {
+      if (TrayMenuItems) TrayMenuItems->TrayIconMouseUp(sender, button);
+    });
   };
   OwnTrayIcon->UseThread = true;
 
   TrayIconList->ExcludeIcon.IconID = OwnTrayIconID;
   TrayIconList->AutoSort = true;
+
+  TrayGrid = &Create<TQvTrayGrid>("TrayGrid", platform_, TrayIconList.get());
+  Placed(*TrayGrid, tsTrayIconManager, 4, 4, 306, 336);
+  TrayGrid->SetTitle("Name");
+  HookLibrary = std::make_unique<HookLink>(platform_, [application] {
+    if (application != nullptr) application->Terminate();
+  });
+  IconCommands = std::make_unique<TIconCommands>(*this, platform_, *TrayGrid, TrayIconList.get(),
+                                                 *HookLibrary);
+  btnRestoreIcons.SetAction(&IconCommands->aRestoreIcons);
+  aStayOnTop.SetImageIndex(kStayOnTopOffImage);
+  btnStayOnTop.SetGlyph(&IconCommands->ilCheckIcons, kStayOnTopOffImage);
+  CreateTrayMenu();
 
   if (application != nullptr) {
     LangManager = std::make_unique<TQvLangManager>(*application);
@@ -339,9 +354,7 @@ void TfrmMain::CreateRunningState() {
   TrayIconList->AddNewIconToBegin = chbxAddToBegin.Checked();
   TrayIconList->ShowExeName = chbxShowNameOfExecutable.Checked();
 
-  HookLibrary = std::make_unique<HookLink>(platform_, [application] {
-    if (application != nullptr) application->Terminate();
-  });
+  UpdateIconActions();
   HookLibrary->LoadHookLibrary(TrayIconList->Handle());
 
   // Releases a "/start" process that waits for this one; the handle stays
@@ -351,6 +364,31 @@ void TfrmMain::CreateRunningState() {
 
   tmrTaskbarRestarted.SetEnabled(true);
   pgctrlMainChange();
+}
+
+void TfrmMain::CreateTrayMenu() {
+  TApplication* application = Application();
+  auto* popupList =
+      application != nullptr ? dynamic_cast<TQvPopupList*>(&application->PopupList()) : nullptr;
+  // Without the menu unit in place the menu keeps its fixed items only.
+  if (popupList == nullptr) return;
+  TrayMenuItems = std::make_unique<TrayMenu>(platform_, menus_, *popupList, ppmnTray, Handle());
+  TrayMenuItems->TrayIconList = TrayIconList.get();
+  TrayMenuItems->RevertIconsMenu = [this] { return chbxReverIconsMenu.Checked(); };
+  TrayMenuItems->UpdateRowCount = [this] {
+    if (TrayGrid != nullptr) TrayGrid->UpdateRowCount();
+  };
+  TrayMenuItems->RedrawRow = [this](int index) {
+    if (TrayGrid != nullptr) TrayGrid->RedrawRow(TrayGrid->FixedRows() + index);
+  };
+  TrayMenuItems->UpdateIconActions = [this] { UpdateIconActions(); };
+  TrayMenuItems->SetShowTrayMenuHotKeyEnabled = [this](bool enabled) {
+    hkMain.HotKeys().Items(1).SetEnabled(enabled);
+  };
+}
+
+void TfrmMain::UpdateIconActions() {
+  if (IconCommands) IconCommands->UpdateIconActions();
 }
 
 void TfrmMain::FormDestroy() {
@@ -369,6 +407,11 @@ void TfrmMain::FormDestroy() {
   });
   Autostart.reset();
   Guarded([&] {
+    if (TrayGrid != nullptr) TrayGrid->SetTrayIconList(nullptr);
+    if (IconCommands) IconCommands->SetTrayIconList(nullptr);
+    if (TrayMenuItems) TrayMenuItems->TrayIconList = nullptr;
+  });
+  Guarded([&] {
     if (!TrayIconList) return;
     TrayIconList->OwnedTrayIconChanged = nullptr;
     for (int i = 0; i < TrayIconList->Count(); ++i) TrayIconList->Items(i).UseThread = false;
@@ -384,6 +427,8 @@ void TfrmMain::FormDestroy() {
     if (TrayedWindowIcons) TrayedWindowIcons->RestoreAll();
   });
   TrayedWindowIcons.reset();
+  TrayMenuItems.reset();
+  IconCommands.reset();
   HookLibrary.reset();
   LangManager.reset();
 }
@@ -431,11 +476,12 @@ void TfrmMain::FormKeyDown(std::uint16_t& key, TShiftState shift) {
 }
 
 void TfrmMain::FormShow() {
-  // The grid's single column follows the page's width once the grid is here.
+  if (TrayGrid != nullptr) TrayGrid->SetColWidth(TrayGrid->Width() - kGridFrame);
 }
 
 void TfrmMain::pgctrlMainChange() {
-  // The grid becomes the active control on the list page once it is here.
+  // The grid takes the keys on the list page: the framework has no focus of
+  // its own to move, the grid's window gets it when the page is shown.
 }
 
 std::string TfrmMain::Translate(std::string_view section, std::string_view key,
@@ -478,57 +524,12 @@ void TfrmMain::TrayIconDblClick(TMouseButton button) {
   ShowAndActivate();
 }
 
-void TfrmMain::TrayIconMouseUp(TMouseButton button) {
-  if (button != TMouseButton::mbRight || MenuShowing) return;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  platform_.windows.GetCursorPos(x, y);
-  ShowTrayMenu(x, y);
-}
-
-void TfrmMain::ShowTrayMenu(int x, int y) {
-  // The window must be in front, or the menu would not close on a click
-  // elsewhere; WM_NULL afterwards lets the menu's closing complete.
-  platform_.windows.SetForegroundWindow(Handle());
-  MenuShowing = true;
-  struct Reset {
-    TfrmMain& form;
-    ~Reset() {
-      form.MenuShowing = false;
-      form.platform_.windows.PostMessage(form.Handle(), msg::WM_NULL, 0, 0);
-    }
-  } reset{*this};
-  ppmnTray.Popup(x, y);
-}
-
 // ---- Hot keys ----
 
 void TfrmMain::hkMainHotKeys0HotKey() { ToggleMainWindow(); }
 
 void TfrmMain::hkMainHotKeys1HotKey() {
-  if (IsWinNT(platform_)) {
-    ShowTrayMenuAtTray();
-    return;
-  }
-  tmrPopupTrayMenu.SetEnabled(true);
-}
-
-void TfrmMain::tmrPopupTrayMenuTimer() {
-  tmrPopupTrayMenu.SetEnabled(false);
-  hkMain.HotKeys().Items(1).SetEnabled(false);
-  struct Reenable {
-    TQvHotKeys& keys;
-    ~Reenable() { keys.HotKeys().Items(1).SetEnabled(true); }
-  } reenable{hkMain};
-  ShowTrayMenuAtTray();
-}
-
-void TfrmMain::ShowTrayMenuAtTray() {
-  if (MenuShowing) return;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  platform_.windows.GetCursorPos(x, y);
-  ShowTrayMenu(x, y);
+  if (TrayMenuItems) TrayMenuItems->ShowTrayMenuHotKey();
 }
 
 void TfrmMain::hkMainHotKeys2HotKey() {
@@ -625,7 +626,10 @@ void TfrmMain::trbrMainWndChange() { SetWindowTransparency(Handle(), trbrMainWnd
 void TfrmMain::aStayOnTopExecute() {
   const bool onTop = btnStayOnTop.Down();
   aStayOnTop.SetChecked(onTop);
-  btnStayOnTop.SetGlyph(&ilCheckIcons, onTop ? kStayOnTopOnImage : kStayOnTopOffImage);
+  if (IconCommands) {
+    btnStayOnTop.SetGlyph(&IconCommands->ilCheckIcons,
+                          onTop ? kStayOnTopOnImage : kStayOnTopOffImage);
+  }
   SetStayOnTop(onTop);
   trbrMainWndChange();
 }
@@ -669,11 +673,10 @@ void TfrmMain::aExitExecute() {
 
 // ---- The list's events ----
 
-void TfrmMain::OwnedTrayIconChanged(int index, TQvOwnedTrayIconOper oper) {
-  (void)index, (void)oper;
-  // The grid and the tray menu follow the list here once they are built.
+void TfrmMain::OwnedTrayIconAfterDelete(int index) {
+  (void)index;
+  if (TrayGrid != nullptr) TrayGrid->UpdateRowCount();
+  UpdateIconActions();
 }
-
-void TfrmMain::OwnedTrayIconAfterDelete(int index) { (void)index; }
 
 }  // namespace corvelle

@@ -13,6 +13,8 @@
 #include <string_view>
 
 #include "app/hook_link.h"
+#include "app/icon_commands.h"
+#include "app/tray_menu.h"
 #include "app/trayed_windows.h"
 #include "framework/action.h"
 #include "framework/forms.h"
@@ -27,6 +29,8 @@
 #include "support/lang_manager.h"
 #include "tray/owned_tray_icon_list.h"
 #include "tray/tray_icon.h"
+#include "ui/qv_menus.h"
+#include "ui/tray_grid.h"
 #include "ui/url_label.h"
 
 namespace corvelle {
@@ -46,7 +50,9 @@ inline constexpr char HelpPageName[] = "corvelle_help.html";
 
 class TfrmMain : public TForm {
  public:
-  explicit TfrmMain(Platform& platform);
+  // `menus` is the system's side of the tray menu; the application's popup
+  // list is the menu unit's TQvPopupList.
+  TfrmMain(Platform& platform, IMenuSystem& menus);
   ~TfrmMain() override;
 
   // ---- The window's own events ----
@@ -67,10 +73,8 @@ class TfrmMain : public TForm {
   void ToggleMainWindow();
   void aShowMainWindowExecute();
   void TrayIconDblClick(TMouseButton button);
-  void TrayIconMouseUp(TMouseButton button);
-  // Opens ppmnTray at screen point (x, y); MenuShowing while it is open.
-  void ShowTrayMenu(int x, int y);
-  void ShowTrayMenuAtTray();
+  // The icon commands' enabled state, as the list and the grid's row allow.
+  void UpdateIconActions();
   // Shows the list page and hides the window: every hide goes through here.
   void HideMainWindow();
   void ShowAndActivate();
@@ -89,7 +93,6 @@ class TfrmMain : public TForm {
   void hkShowTrayMenuSetHotKey();
   void tmrTaskbarRestartedTimer();
   void tmrSetAutoStartTimer();
-  void tmrPopupTrayMenuTimer();
   void chbxHideTrayIconClick();
   void chbxNotLoadAtStartupClick();
   void edInactiveIntervalChange();
@@ -114,15 +117,19 @@ class TfrmMain : public TForm {
   std::unique_ptr<TQvLangManager> LangManager;
   std::unique_ptr<TTrayedWindows> TrayedWindowIcons;
   std::unique_ptr<HookLink> HookLibrary;
-  bool MenuShowing = false;
+  // Owned by the window, made at its creation.
+  TQvTrayGrid* TrayGrid = nullptr;
+  // The icon commands with their actions, image list and the grid's menu.
+  std::unique_ptr<TIconCommands> IconCommands;
+  // The tray menu's icon items, their clicks and the ways it opens;
+  // MenuShowing is its.
+  std::unique_ptr<TrayMenu> TrayMenuItems;
   std::uint32_t TaskbarCreatedMessage = 0;
 
   // ---- Components (owned by the form) ----
   TPageControl& pgctrlMain;
   TTabSheet& tsTrayIconManager;
   TTabSheet& tsOptions;
-  // Where the icon grid goes on the list page.
-  TLabel& lblTrayGridPlace;
   TButton& btnRestoreIcons;
 
   TLabel& lblLanguage;
@@ -165,13 +172,11 @@ class TfrmMain : public TForm {
   TButton& btnExit;
   TSpeedButton& btnStayOnTop;
 
-  TImageList& ilCheckIcons;
   TAction& aExit;
   TAction& aShowMainWindow;
   TAction& aHelp;
   TAction& aStayOnTop;
   TTimer& tmrTaskbarRestarted;
-  TTimer& tmrPopupTrayMenu;
   TTimer& tmrSetAutoStart;
   TQvHotKeys& hkMain;
   TPopupMenu& ppmnTray;
@@ -182,13 +187,14 @@ class TfrmMain : public TForm {
  private:
   void BuildControls();
   void WireHandlers();
-  void OwnedTrayIconChanged(int index, TQvOwnedTrayIconOper oper);
   void OwnedTrayIconAfterDelete(int index);
+  void CreateTrayMenu();
   void SetWindowTransparency(WindowHandle window, int alpha);
   // Steps 5-24 of the creation, run under the autostart guard.
   void CreateRunningState();
 
   Platform& platform_;
+  IMenuSystem& menus_;
   std::unique_ptr<IEvent> startEvent_;
   bool created_ = false;
   bool destroyed_ = false;

@@ -142,6 +142,36 @@ bool TPopupMenu::DispatchCommand(std::uint16_t command) {
   return true;
 }
 
+namespace {
+
+TMenuItem* FindByHandle(const TPopupMenu& menu, TMenuItem& item, MenuHandle handle) {
+  if (item.Count() == 0) return nullptr;
+  if (menu.HandleOf(item) == handle) return &item;
+  for (std::size_t i = 0; i < item.Count(); ++i) {
+    if (TMenuItem* found = FindByHandle(menu, item.Items(i), handle)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TMenuItem* TPopupMenu::FindItem(std::uint32_t value, bool byHandle) {
+  if (byHandle) {
+    if (value == 0) return nullptr;
+    for (std::size_t i = 0; i < items_->Count(); ++i) {
+      if (TMenuItem* found = FindByHandle(*this, items_->Items(i), value)) return found;
+    }
+    return nullptr;
+  }
+  if (value > 0xFFFF) return nullptr;
+  TMenuItem* item = items_->FindByCommand(static_cast<std::uint16_t>(value));
+  return item == items_.get() ? nullptr : item;
+}
+
+MenuHandle TPopupMenu::HandleOf(const TMenuItem& item) const {
+  return peer_ ? peer_->HandleOf(item) : 0;
+}
+
 TPopupList::TPopupList(TApplication& application) : application_(application) {}
 
 TPopupList::~TPopupList() = default;
@@ -165,6 +195,15 @@ WindowHandle TPopupList::Window() {
 }
 
 LResult TPopupList::WndProc(std::uint32_t message, WParam wParam, LParam lParam) {
+  if (message == msg::WM_MEASUREITEM || message == msg::WM_DRAWITEM) {
+    for (TPopupMenu* menu : menus_) {
+      IMenuPeer* peer = menu->Peer();
+      if (peer == nullptr) continue;
+      if (const std::optional<LResult> result = peer->MenuMessage(message, wParam, lParam)) {
+        return *result;
+      }
+    }
+  }
   if (message == msg::WM_COMMAND) {
     const auto command = static_cast<std::uint16_t>(wParam & 0xFFFF);
     // A click handler may free menus; walk a copy.

@@ -20,12 +20,27 @@ namespace corvelle {
 
 class TMenuItem;
 
+// Drawing on an owner-drawn item: the system's icon drawing, fills and text
+// in the menu font. Colours are system colour indexes (COLOR_MENU and so on).
+class IMenuCanvas {
+ public:
+  virtual ~IMenuCanvas() = default;
+  // DrawIconEx of `icon` at (x, y), size x size, normal drawing.
+  virtual void DrawIcon(IconHandle icon, int x, int y, int size) = 0;
+  virtual void FillRect(const TRect& rect, int sysColor) = 0;
+  virtual int TextHeight(std::string_view text) = 0;
+  // Transparent text, top-left at (x, y).
+  virtual void TextOut(int x, int y, std::string_view text, int sysColor) = 0;
+};
+
 // What an owner-drawn item is drawn on: the device context as the system's
-// handle, the item's rectangle, and whether it is highlighted.
+// handle, the item's rectangle, whether it is highlighted, and the canvas
+// over that device context.
 struct TMenuDrawContext {
   std::uint32_t dc = 0;
   TRect rect;
   bool selected = false;
+  IMenuCanvas* canvas = nullptr;
 };
 using TMenuDrawHandler = std::function<void(TMenuItem& sender, const TMenuDrawContext& context)>;
 
@@ -106,6 +121,13 @@ class TPopupMenu : public TComponent {
   TNotifyHandler OnPopup;
   // A WM_COMMAND identifier: clicks the item that has it; false when none.
   bool DispatchCommand(std::uint16_t command);
+  // The item with the command identifier `value` (byHandle false), or the
+  // item whose sub-items the open system menu `value` shows (byHandle true);
+  // none when the menu has no such item.
+  TMenuItem* FindItem(std::uint32_t value, bool byHandle);
+  // The open system menu that shows the sub-items of `item` (this menu's
+  // root item or one of its items); 0 while the menu is closed.
+  MenuHandle HandleOf(const TMenuItem& item) const;
 
   IMenuPeer* Peer() const { return peer_.get(); }
   void SetPeer(std::unique_ptr<IMenuPeer> peer) { peer_ = std::move(peer); }
@@ -134,7 +156,8 @@ class TPopupList {
   // The hidden window, made on first use.
   WindowHandle Window();
 
-  // WM_COMMAND goes to the menu that has the item; everything else to the
+  // The measuring and drawing of owner-drawn items go to the menus' peers,
+  // WM_COMMAND to the menu that has the item; everything else to the
   // default processing. Runs inside the application's guard.
   virtual LResult WndProc(std::uint32_t message, WParam wParam, LParam lParam);
 

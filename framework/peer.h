@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/types.h"
 
 namespace corvelle {
 
 class TControl;
+class TMenuItem;
 class TPopupMenu;
 
 // What changed in a control; the peer reads the new state from the control.
@@ -49,6 +51,18 @@ class IMenuPeer {
   virtual ~IMenuPeer() = default;
   // Shows the menu at screen point (x, y) and returns when it closes.
   virtual void Popup(int x, int y) = 0;
+  // While the menu is open: the system menu that shows the sub-items of
+  // `item` (the menu's root item gives the popup itself); 0 otherwise.
+  virtual MenuHandle HandleOf(const TMenuItem& /*item*/) const { return 0; }
+  // While the menu is open: has the system measure and draw `item` anew.
+  virtual void ItemChanged(const TMenuItem& /*item*/) {}
+  // A message of the popup-list window that only the system's menus can
+  // read (measuring and drawing owner-drawn items); its result when this
+  // menu took it.
+  virtual std::optional<LResult> MenuMessage(std::uint32_t /*message*/, WParam /*wParam*/,
+                                             LParam /*lParam*/) {
+    return std::nullopt;
+  }
 };
 
 class IPeerFactory {

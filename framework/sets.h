@@ -54,6 +54,9 @@ inline constexpr TShortCut scAlt = 0x8000;
 inline constexpr TShortCut kKeyMask = 0x1FFF;
 }  // namespace scut
 
+// The mouse buttons as the user interface names them.
+enum class TMouseButton : std::uint8_t { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
+
 enum class TShiftStateElement : std::uint8_t {
   ssShift,
   ssAlt,

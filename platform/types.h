@@ -11,6 +11,7 @@ namespace corvelle {
 using WindowHandle = std::uint32_t;
 using IconHandle = std::uint32_t;
 using ColorRef = std::uint32_t;
+using MenuHandle = std::uint32_t;
 
 // Message parameters keep the width of WPARAM/LPARAM on the target.
 using WParam = std::uintptr_t;
@@ -113,6 +114,10 @@ inline constexpr std::uint16_t VK_CONTROL = 17;
 inline constexpr std::uint16_t VK_MENU = 18;
 inline constexpr std::uint16_t VK_ESCAPE = 27;
 inline constexpr std::uint16_t VK_SPACE = 32;
+inline constexpr std::uint16_t VK_PRIOR = 33;
+inline constexpr std::uint16_t VK_NEXT = 34;
+inline constexpr std::uint16_t VK_END = 35;
+inline constexpr std::uint16_t VK_HOME = 36;
 inline constexpr std::uint16_t VK_UP = 38;
 inline constexpr std::uint16_t VK_DOWN = 40;
 }  // namespace vk
@@ -126,6 +131,27 @@ struct MinMaxInfo {
   std::int32_t minTrackSize[2];
   std::int32_t maxTrackSize[2];
 };
+
+// Popup menus: the messages their owner window gets, the menu-item state
+// flags, the message-filter hook's menu code and the system colours of menus.
+namespace msg {
+inline constexpr std::uint32_t WM_DRAWITEM = 0x002B;
+inline constexpr std::uint32_t WM_MEASUREITEM = 0x002C;
+inline constexpr std::uint32_t WM_MENUSELECT = 0x011F;
+inline constexpr std::uint32_t WM_ENTERMENULOOP = 0x0211;
+inline constexpr std::uint32_t WM_EXITMENULOOP = 0x0212;
+}  // namespace msg
+namespace mnu {
+inline constexpr std::uint32_t MF_BYCOMMAND = 0x0000;
+inline constexpr std::uint32_t MF_HILITE = 0x0080;
+inline constexpr std::uint32_t MF_OWNERDRAW = 0x0100;
+inline constexpr std::uint32_t MF_POPUP = 0x0010;
+inline constexpr int MSGF_MENU = 2;
+inline constexpr int COLOR_MENU = 4;
+inline constexpr int COLOR_MENUTEXT = 7;
+inline constexpr int COLOR_HIGHLIGHT = 13;
+inline constexpr int COLOR_HIGHLIGHTTEXT = 14;
+}  // namespace mnu
 
 // The copy-data block that WM_COPYDATA's lParam points to; same layout as
 // the system's COPYDATASTRUCT on either bitness (checked in the Win32 layer).

@@ -54,8 +54,6 @@ class IWindows {
   virtual WindowHandle GetForegroundWindow() = 0;
   virtual bool SetForegroundWindow(WindowHandle window) = 0;
   virtual bool BringWindowToTop(WindowHandle window) = 0;
-  // The cursor's screen position; false (and 0, 0) when it cannot be read.
-  virtual bool GetCursorPos(std::int32_t& x, std::int32_t& y) = 0;
   virtual bool ShowWindow(WindowHandle window, int command) = 0;
   virtual WindowHandle FindWindow(std::string_view className, std::string_view title) = 0;
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/sets.h"
 #include "platform/notify_records.h"
 #include "platform/platform.h"
 
@@ -15,8 +16,6 @@ namespace corvelle {
 
 // The callback message of every icon that a TQvtrayIcon shows.
 inline constexpr std::uint32_t TrayCallbackMessage = msg::WM_USER + 173;
-
-enum class TMouseButton : std::uint8_t { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
 
 class TQvtrayIcon;
 using TNotifyEvent = std::function<void(TQvtrayIcon& sender)>;

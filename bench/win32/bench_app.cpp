@@ -228,6 +228,8 @@ int main(int argc, char** argv) {
   const double corvelleStart = Median(corvelleStarts);
   std::printf("start: empty %.1f ms, corvelle %.1f ms (ratio %.2f), medians of %d\n", emptyStart,
               corvelleStart, corvelleStart / emptyStart, runs);
+  std::printf("BENCH app_start empty_program %.1f\n", emptyStart * 1000);
+  std::printf("BENCH app_start corvelle %.1f\n", corvelleStart * 1000);
 
   // Memory, each program settled in its loop.
   Started empty;
@@ -255,12 +257,19 @@ int main(int argc, char** argv) {
       "memory: private bytes empty %.0f KiB, corvelle with %d icons %.0f KiB (ratio %.2f)\n",
       emptyMemory.privateKiB, kIcons, corvelleMemory.privateKiB,
       corvelleMemory.privateKiB / emptyMemory.privateKiB);
+  // Sizes in KiB in the table's number column; the group names say so.
+  std::printf("BENCH app_working_set_KiB empty_program %.0f\n", emptyMemory.workingSetKiB);
+  std::printf("BENCH app_working_set_KiB corvelle_100_icons %.0f\n", corvelleMemory.workingSetKiB);
+  std::printf("BENCH app_private_KiB empty_program %.0f\n", emptyMemory.privateKiB);
+  std::printf("BENCH app_private_KiB corvelle_100_icons %.0f\n", corvelleMemory.privateKiB);
   EndCorvelle(corvelle);
   ::TerminateProcess(client.process.get(), 0);
   ::WaitForSingleObject(client.process.get(), 5000);
   ::DeleteFileA(log.c_str());
   EndEmpty(empty);
 
-  std::printf("restore icons: %d icons, hook off, %.1f ms\n", kIcons, TimeRestoreIcons());
+  const double restore = TimeRestoreIcons();
+  std::printf("restore icons: %d icons, hook off, %.1f ms\n", kIcons, restore);
+  std::printf("BENCH app_restore_icons 100_icons_hook_off %.1f\n", restore * 1000);
   return 0;
 }

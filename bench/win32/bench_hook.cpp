@@ -1,12 +1,13 @@
 // bench_hook.exe: what the hook adds to one Shell_NotifyIconA NIM_MODIFY.
 //
-//   bench_hook.exe [CALLS]        measures, printing one line per case
+//   bench_hook.exe [CALLS]        measures, printing one BENCH line per case
 //   bench_hook.exe host ANSWER    (started by the above) the answering program
 //
 // The three cases run in one process, one after the other: the hook off; on, with a host program
 // that answers 0 (the call goes on to the notification area); and on, with a host that answers 1
-// (the call is kept). Each case is reported as the median and mean time of one call and as a ratio
-// to the hook-off median.
+// (the call is kept). Each case is reported as the median (and mean) time of one call, as
+//   BENCH nim_modify <case> <median_us> mean_us=<mean>
+// which scripts/bench reads; its ratios are to the first case, the hook off.
 //
 // The notification area is a stand-in on a thread of this program that
 // answers at once (a top-level "Shell_TrayWnd" is where the shell sends every
@@ -177,14 +178,15 @@ int main(int argc, char** argv) {
   ::SetEvent(trayQuit.get());
   tray.join();
 
+  // One BENCH line per case (group, case, median in microseconds) for
+  // scripts/bench; the mean follows for readers.
   std::printf("bench_hook: %d NIM_MODIFY calls per case (cbSize %u)\n", calls,
               static_cast<unsigned>(data.cbSize));
   auto print = [&](const char* name, const Result& result) {
-    std::printf("%-22s median %9.1f us  mean %9.1f us  ratio %.2f\n", name, result.medianUs,
-                result.meanUs, result.medianUs / off.medianUs);
+    std::printf("BENCH nim_modify %s %.1f mean_us=%.1f\n", name, result.medianUs, result.meanUs);
   };
-  print("hook off", off);
-  print("hook on, answer 0", pass);
-  print("hook on, answer 1", keep);
+  print("hook_off", off);
+  print("hook_on_answer_0", pass);
+  print("hook_on_answer_1", keep);
   return 0;
 }

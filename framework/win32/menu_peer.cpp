@@ -3,6 +3,11 @@
 
 #include "platform/win32/win32_api.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <optional>
+
 #include "framework/win32/win32_peers.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
@@ -10,31 +15,74 @@
 namespace corvelle::win32 {
 namespace {
 
-void AppendItems(HMENU menu, TMenuItem& parent, bool ownerDraw) {
-  for (std::size_t i = 0; i < parent.Count(); ++i) {
-    TMenuItem& item = parent.Items(i);
-    if (!item.Visible) continue;
-    if (item.IsLine()) {
-      ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-      continue;
-    }
-    UINT flags = (item.Enabled ? MF_ENABLED : MF_GRAYED) | (item.Checked ? MF_CHECKED : 0u) |
-                 (ownerDraw ? MF_OWNERDRAW : MF_STRING);
-    UINT_PTR id = item.Command();
-    if (item.Count() > 0) {
-      HMENU sub = ::CreatePopupMenu();
-      AppendItems(sub, item, ownerDraw);
-      flags |= MF_POPUP;
-      id = reinterpret_cast<UINT_PTR>(sub);  // destroyed with its parent menu
-    }
-    // An owner-drawn item carries its command as its data.
-    const char* data = ownerDraw
-                           ? reinterpret_cast<const char*>(static_cast<UINT_PTR>(item.Command()))
-                           : item.Caption().c_str();
-    ::AppendMenuA(menu, flags, id, data);
-    if (item.Default) ::SetMenuDefaultItem(menu, item.Command(), FALSE);
+MenuHandle FromHmenu(HMENU menu) { return ToNumber(menu); }
+HMENU ToHmenu(MenuHandle menu) { return FromNumber<HMENU>(menu); }
+
+struct FontTraits {
+  using Type = HFONT;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type font) noexcept { ::DeleteObject(font); }
+};
+using UniqueFont = UniqueHandle<FontTraits>;
+
+// The menu font, regular or bold (the default item); owned.
+UniqueFont MenuFont(bool bold) {
+  NONCLIENTMETRICSA metrics{};
+  // Systems before Vista know the record without its last field.
+  bool known = false;
+  for (const UINT size :
+       {UINT{sizeof(metrics)}, UINT{offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth)}}) {
+    metrics.cbSize = size;
+    known = ::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, size, &metrics, 0) != FALSE;
+    if (known) break;
   }
+  if (!known) return UniqueFont(nullptr);
+  if (bold) metrics.lfMenuFont.lfWeight = FW_BOLD;
+  return UniqueFont(::CreateFontIndirectA(&metrics.lfMenuFont));
 }
+
+// Selects a font into a device context for the object's life.
+class SelectedFont {
+ public:
+  SelectedFont(HDC dc, HFONT font) : dc_(dc), old_(font ? ::SelectObject(dc, font) : nullptr) {}
+  ~SelectedFont() {
+    if (old_ != nullptr) ::SelectObject(dc_, old_);
+  }
+  SelectedFont(const SelectedFont&) = delete;
+  SelectedFont& operator=(const SelectedFont&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+class Win32MenuCanvas final : public IMenuCanvas {
+ public:
+  explicit Win32MenuCanvas(HDC dc) : dc_(dc), font_(MenuFont(false)), selected_(dc, font_.get()) {
+    ::SetBkMode(dc_, TRANSPARENT);
+  }
+  void DrawIcon(IconHandle icon, int x, int y, int size) override {
+    ::DrawIconEx(dc_, x, y, ToHicon(icon), size, size, 0, nullptr, DI_NORMAL);
+  }
+  void FillRect(const TRect& rect, int sysColor) override {
+    const RECT r{rect.left, rect.top, rect.right, rect.bottom};
+    ::FillRect(dc_, &r, ::GetSysColorBrush(sysColor));
+  }
+  int TextHeight(std::string_view text) override {
+    SIZE size{};
+    ::GetTextExtentPoint32A(dc_, text.data(), static_cast<int>(text.size()), &size);
+    return size.cy;
+  }
+  void TextOut(int x, int y, std::string_view text, int sysColor) override {
+    ::SetTextColor(dc_, ::GetSysColor(sysColor));
+    ::TextOutA(dc_, x, y, text.data(), static_cast<int>(text.size()));
+  }
+
+ private:
+  HDC dc_;
+  UniqueFont font_;
+  SelectedFont selected_;
+};
 
 class Win32MenuPeer final : public IMenuPeer {
  public:
@@ -46,30 +94,134 @@ class Win32MenuPeer final : public IMenuPeer {
     const HWND window = ToHwnd(application->PopupList().Window());
     UniqueMenu menu(::CreatePopupMenu());
     if (!menu) return;
-    AppendItems(menu.get(), menu_.Items(), menu_.OwnerDraw);
+    handles_.clear();
+    handles_[&menu_.Items()] = menu.get();
+    AppendItems(menu.get(), menu_.Items());
+    // The popup list keeps its window; the menu only reports to it.
     // The choice arrives as a posted WM_COMMAND after the menu has closed.
     ::TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, 0, window, nullptr);
+    handles_.clear();
+  }
+
+  MenuHandle HandleOf(const TMenuItem& item) const override {
+    const auto found = handles_.find(&item);
+    return found == handles_.end() ? 0 : FromHmenu(found->second);
+  }
+
+  void ItemChanged(const TMenuItem& item) override {
+    if (!menu_.OwnerDraw || item.Parent() == nullptr) return;
+    const MenuHandle menu = HandleOf(*item.Parent());
+    if (menu == 0) return;
+    // Declared anew, the item is measured and drawn anew.
+    ::ModifyMenuA(ToHmenu(menu), item.Command(), MF_BYCOMMAND | MF_OWNERDRAW, item.Command(),
+                  nullptr);
+  }
+
+  std::optional<LResult> MenuMessage(std::uint32_t message, WParam, LParam lParam) override {
+    if (handles_.empty() || !menu_.OwnerDraw) return std::nullopt;
+    if (message == WM_MEASUREITEM) {
+      auto& measure = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (measure.CtlType != ODT_MENU) return std::nullopt;
+      TMenuItem* item = menu_.FindItem(measure.itemID, false);
+      if (item == nullptr) return std::nullopt;
+      Measure(*item, measure);
+      return TRUE;
+    }
+    if (message == WM_DRAWITEM) {
+      auto& draw = *reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      if (draw.CtlType != ODT_MENU) return std::nullopt;
+      TMenuItem* item = menu_.FindItem(draw.itemID, false);
+      // An item that has gone since the menu opened stays blank.
+      if (item != nullptr) Draw(*item, draw);
+      return TRUE;
+    }
+    return std::nullopt;
   }
 
  private:
+  void AppendItems(HMENU menu, TMenuItem& parent) {
+    const bool ownerDraw = menu_.OwnerDraw;
+    for (std::size_t i = 0; i < parent.Count(); ++i) {
+      TMenuItem& item = parent.Items(i);
+      if (!item.Visible) continue;
+      if (item.IsLine()) {
+        ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+        continue;
+      }
+      UINT flags = (item.Enabled ? MF_ENABLED : MF_GRAYED) | (item.Checked ? MF_CHECKED : 0u) |
+                   (ownerDraw ? MF_OWNERDRAW : MF_STRING);
+      UINT_PTR id = item.Command();
+      UniqueMenu sub;
+      if (item.Count() > 0) {
+        sub.reset(::CreatePopupMenu());
+        if (!sub) continue;
+        AppendItems(sub.get(), item);
+        flags |= MF_POPUP;
+        id = reinterpret_cast<UINT_PTR>(sub.get());
+      }
+      // An owner-drawn item carries its command as its data.
+      const char* data = ownerDraw
+                             ? reinterpret_cast<const char*>(static_cast<UINT_PTR>(item.Command()))
+                             : item.Caption().c_str();
+      if (!::AppendMenuA(menu, flags, id, data)) continue;
+      // From here the submenu is destroyed with its parent menu.
+      if (sub) handles_[&item] = sub.release();
+      if (item.Default) ::SetMenuDefaultItem(menu, item.Command(), FALSE);
+    }
+  }
+
+  // The standard size: the image list's square plus margins, and the
+  // caption in the menu font.
+  void Measure(const TMenuItem& item, MEASUREITEMSTRUCT& measure) const {
+    const int imageWidth = menu_.Images != nullptr ? menu_.Images->Width() : 16;
+    const int imageHeight = menu_.Images != nullptr ? menu_.Images->Height() : 16;
+    SIZE text{};
+    if (HDC dc = ::GetDC(nullptr)) {
+      UniqueFont font = MenuFont(item.Default);
+      {
+        SelectedFont selected(dc, font.get());
+        ::GetTextExtentPoint32A(dc, item.Caption().data(), static_cast<int>(item.Caption().size()),
+                                &text);
+      }
+      ::ReleaseDC(nullptr, dc);
+    }
+    measure.itemWidth = static_cast<UINT>(imageWidth + 15 + 7 + text.cx);
+    measure.itemHeight = static_cast<UINT>(std::max<int>(imageHeight + 3, text.cy + 4));
+  }
+
+  void Draw(TMenuItem& item, const DRAWITEMSTRUCT& draw) const {
+    const bool selected = (draw.itemState & ODS_SELECTED) != 0;
+    const TRect rect{draw.rcItem.left, draw.rcItem.top, draw.rcItem.right, draw.rcItem.bottom};
+    if (item.OnDrawItem) {
+      Win32MenuCanvas canvas(draw.hDC);
+      item.OnDrawItem(
+          item, {.dc = ToNumber(draw.hDC), .rect = rect, .selected = selected, .canvas = &canvas});
+      return;
+    }
+    // The standard look of a text item.
+    ::FillRect(draw.hDC, &draw.rcItem, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
+    const bool grayed = (draw.itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
+    ::SetBkMode(draw.hDC, TRANSPARENT);
+    ::SetTextColor(draw.hDC, ::GetSysColor(grayed     ? COLOR_GRAYTEXT
+                                           : selected ? COLOR_HIGHLIGHTTEXT
+                                                      : COLOR_MENUTEXT));
+    UniqueFont font = MenuFont(item.Default);
+    SelectedFont selectedFont(draw.hDC, font.get());
+    RECT text = draw.rcItem;
+    text.left += (menu_.Images != nullptr ? menu_.Images->Width() : 16) + 15;
+    ::DrawTextA(draw.hDC, item.Caption().c_str(), static_cast<int>(item.Caption().size()), &text,
+                DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  }
+
   TPopupMenu& menu_;
+  // The system menus of the open popup: the root's and each submenu's.
+  std::map<const TMenuItem*, HMENU> handles_;
 };
 
 }  // namespace
 
 std::unique_ptr<IMenuPeer> Win32PeerFactory::CreateMenuPeer(TPopupMenu& menu) {
   return std::make_unique<Win32MenuPeer>(menu);
-}
-
-int RunApplication(TApplication& application) {
-  application.OnTerminate = [] { ::PostQuitMessage(0); };
-  if (application.Terminated()) return 0;
-  MSG message{};
-  while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
-    ::TranslateMessage(&message);
-    ::DispatchMessageA(&message);
-  }
-  return static_cast<int>(message.wParam);
 }
 
 }  // namespace corvelle::win32

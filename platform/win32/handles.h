@@ -66,16 +66,40 @@ struct KernelFile {
   static void Close(Type handle) noexcept { ::CloseHandle(handle); }
 };
 
+// FindFirstFile answers INVALID_HANDLE_VALUE, and its search closes apart.
+struct Find {
+  using Type = HANDLE;
+  static Type Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+  static void Close(Type handle) noexcept { ::FindClose(handle); }
+};
+
+// Memory the system allocated for us with LocalAlloc (CommandLineToArgvW,
+// FormatMessage with FORMAT_MESSAGE_ALLOCATE_BUFFER).
+template <typename T>
+struct Local {
+  using Type = T;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type memory) noexcept { ::LocalFree(memory); }
+};
+
 struct Key {
   using Type = HKEY;
   static Type Invalid() noexcept { return nullptr; }
   static void Close(Type handle) noexcept { ::RegCloseKey(handle); }
 };
 
+// GDI objects the program made, and memory device contexts.
+template <typename T>
 struct GdiObject {
-  using Type = HGDIOBJ;
+  using Type = T;
   static Type Invalid() noexcept { return nullptr; }
-  static void Close(Type object) noexcept { ::DeleteObject(object); }
+  static void Close(Type handle) noexcept { ::DeleteObject(handle); }
+};
+
+struct MemoryDc {
+  using Type = HDC;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type dc) noexcept { ::DeleteDC(dc); }
 };
 
 struct View {
@@ -92,13 +116,17 @@ using UniqueMenu = UniqueHandle<handle_traits::NullIsInvalid<HMENU, ::DestroyMen
 using UniqueHook = UniqueHandle<handle_traits::NullIsInvalid<HHOOK, ::UnhookWindowsHookEx>>;
 using UniqueModule = UniqueHandle<handle_traits::NullIsInvalid<HMODULE, ::FreeLibrary>>;
 using UniqueKey = UniqueHandle<handle_traits::Key>;
+using UniqueBitmap = UniqueHandle<handle_traits::GdiObject<HBITMAP>>;
+using UniqueMemoryDc = UniqueHandle<handle_traits::MemoryDc>;
 using UniqueView = UniqueHandle<handle_traits::View>;
-using UniqueGdiObject = UniqueHandle<handle_traits::GdiObject>;
 using UniqueMapping = UniqueHandle<handle_traits::Kernel<struct MappingTag>>;
 using UniqueEvent = UniqueHandle<handle_traits::Kernel<struct EventTag>>;
 using UniqueMutex = UniqueHandle<handle_traits::Kernel<struct MutexTag>>;
 using UniqueThread = UniqueHandle<handle_traits::Kernel<struct ThreadTag>>;
 using UniqueProcess = UniqueHandle<handle_traits::Kernel<struct ProcessTag>>;
 using UniqueSnapshot = UniqueHandle<handle_traits::KernelFile>;
+using UniqueFile = UniqueHandle<handle_traits::KernelFile>;
+using UniqueFind = UniqueHandle<handle_traits::Find>;
+using UniqueArgv = UniqueHandle<handle_traits::Local<LPWSTR*>>;
 
 }  // namespace corvelle::win32

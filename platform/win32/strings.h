@@ -13,7 +13,8 @@ namespace corvelle::win32 {
 std::wstring Widen(std::string_view text, UINT codePage = CP_UTF8);
 std::string Narrow(std::wstring_view text, UINT codePage = CP_UTF8);
 
-// Everything from the file's current position to its end.
+// Everything from the file's current position to its end. The caller keeps
+// the file (borrowed here).
 std::string ReadAll(HANDLE file);
 
 }  // namespace corvelle::win32

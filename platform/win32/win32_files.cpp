@@ -6,17 +6,6 @@
 #include "platform/win32/win32_api.h"
 
 namespace corvelle::win32 {
-namespace {
-
-struct FindTraits {
-  using Type = HANDLE;
-  static Type Invalid() noexcept { return INVALID_HANDLE_VALUE; }
-  static void Close(Type handle) noexcept { ::FindClose(handle); }
-};
-using UniqueFind = UniqueHandle<FindTraits>;
-using UniqueFile = UniqueHandle<handle_traits::KernelFile>;
-
-}  // namespace
 
 std::vector<FoundFile> Win32Files::FindFiles(std::string_view pattern) {
   std::vector<FoundFile> found;

@@ -36,6 +36,7 @@ const ToolHelp& GetToolHelp() {
   static ToolHelp toolHelp;
   static std::once_flag once;
   std::call_once(once, [] {
+    // Borrowed: GetModuleHandle takes no reference, so there is none to free.
     HMODULE kernel32 = ::GetModuleHandleA("kernel32.dll");
     if (kernel32 == nullptr) return;
     toolHelp.createSnapshot =

@@ -47,6 +47,7 @@ Win32Windows::Win32Windows() {
   // FindWindowA of the taskbar can answer NULL in a freshly started session
   // until the desktop window has been asked for once.
   ::GetDesktopWindow();
+  // Borrowed: GetModuleHandle takes no reference, so there is none to free.
   if (HMODULE user32 = ::GetModuleHandleA("User32.dll")) {
     setLayered_ = reinterpret_cast<SetLayeredFn>(
         reinterpret_cast<void*>(::GetProcAddress(user32, "SetLayeredWindowAttributes")));
@@ -133,14 +134,6 @@ bool Win32Windows::SetForegroundWindow(WindowHandle window) {
 
 bool Win32Windows::BringWindowToTop(WindowHandle window) {
   return ::BringWindowToTop(ToHwnd(window)) != FALSE;
-}
-
-bool Win32Windows::GetCursorPos(std::int32_t& x, std::int32_t& y) {
-  POINT point{};
-  const bool ok = ::GetCursorPos(&point) != FALSE;
-  x = ok ? point.x : 0;
-  y = ok ? point.y : 0;
-  return ok;
 }
 
 bool Win32Windows::ShowWindow(WindowHandle window, int command) {

@@ -31,7 +31,6 @@ class Win32Windows final : public IWindows {
   WindowHandle GetForegroundWindow() override;
   bool SetForegroundWindow(WindowHandle window) override;
   bool BringWindowToTop(WindowHandle window) override;
-  bool GetCursorPos(std::int32_t& x, std::int32_t& y) override;
   bool ShowWindow(WindowHandle window, int command) override;
   WindowHandle FindWindow(std::string_view className, std::string_view title) override;
   bool HasLayeredWindowAttributes() override { return setLayered_ != nullptr; }

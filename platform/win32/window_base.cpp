@@ -16,6 +16,7 @@ void WindowBase::Create(const CreateParams& params) {
   windowClass.hInstance = ThisModule();
   windowClass.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
   windowClass.hIcon = params.classIcon;
+  windowClass.style = params.classStyle;
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   windowClass.lpszClassName = params.className;
   // A class is registered once per process; a second registration from

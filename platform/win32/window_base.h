@@ -27,6 +27,7 @@ class WindowBase {
     HWND parent = nullptr;
     int x = 0, y = 0, width = 0, height = 0;
     HICON classIcon = nullptr;
+    UINT classStyle = 0;  // CS_DBLCLKS and the like, for the class's first window
   };
 
   // Registers the class on first use and creates the window on the calling

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "tests/unit/fakes/fake_menu_system.h"
 #include "tests/unit/fakes/fake_peers.h"
 #include "tests/unit/fakes/fake_platform.h"
 
@@ -59,13 +60,18 @@ class MainFormHarness {
     exports["HookOff"] = [this] { events.push_back("hook off"); };
     NewApplication();
   }
-  ~MainFormHarness() { application.reset(); }
+  ~MainFormHarness() {
+    application.reset();
+    menusUnit.reset();
+  }
 
   // A new run of the program on the same platform (registry, files, ...).
   void NewApplication() {
     form = nullptr;
     application.reset();
+    menusUnit.reset();
     application = std::make_unique<TApplication>(fake.platform);
+    menusUnit = std::make_unique<TQvMenusUnit>(*application, menus);
     application->Title = "Corvelle";
     application->HelpFile = std::string(kProgramFolder) + "CORVELLE.HLP";
     application->SetPeerFactory(&formPeers);
@@ -77,7 +83,7 @@ class MainFormHarness {
 
   // Makes the window and runs its creation, as the program's entry does.
   TfrmMain& Start() {
-    form = &application->CreateForm<TfrmMain>("frmMain", fake.platform);
+    form = &application->CreateForm<TfrmMain>("frmMain", fake.platform, menus);
     form->FormCreate();
     return *form;
   }
@@ -86,6 +92,7 @@ class MainFormHarness {
   void Stop() {
     form = nullptr;
     application.reset();
+    menusUnit.reset();
   }
 
   void SetSetting(std::string_view name, std::string_view value) {
@@ -105,7 +112,9 @@ class MainFormHarness {
   fake::FakePlatform fake;
   fake::FakePeerFactory peers;
   FormWindowPeers formPeers{fake.windows, peers};
+  fake::FakeMenuSystem menus;
   std::unique_ptr<TApplication> application;
+  std::unique_ptr<TQvMenusUnit> menusUnit;
   TfrmMain* form = nullptr;
   std::vector<std::string> events;
   std::vector<std::string> errors;

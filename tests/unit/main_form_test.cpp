@@ -54,7 +54,7 @@ TEST_F(MainFormTest, CreationWiresEverythingAndShowsTheOwnIconAfterFiveSeconds) 
 TEST_F(MainFormTest, AFailedHookLoadStillSetsTheAutostartValueAndEndsTheProgram) {
   fake.modules = {};
   const auto waiting = fake.kernel.CreateEvent("zaboj7452", true, false);
-  form = &application->CreateForm<TfrmMain>("frmMain", fake.platform);
+  form = &application->CreateForm<TfrmMain>("frmMain", fake.platform, menus);
   try {
     form->FormCreate();
     FAIL() << "no error";

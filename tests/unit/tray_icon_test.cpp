@@ -117,9 +117,16 @@ TEST_F(TrayIconTest, CallbackMessagesBecomeMouseEvents) {
             (std::vector<std::string>{"move", "down0", "up0", "dbl0", "down1", "up1", "dbl1"}));
 }
 
+// With only the up handler assigned, every other mouse message is answered
+// and goes nowhere; the one handler still runs for both buttons.
 TEST_F(TrayIconTest, UnassignedEventsAreSkipped) {
-  fake.windows.SendMessage(icon.Handle(), TrayCallbackMessage, 7, 517);
-  SUCCEED();
+  std::vector<TMouseButton> ups;
+  icon.OnMouseUp = [&](TQvtrayIcon&, TMouseButton button) { ups.push_back(button); };
+
+  for (LParam mouse : {512, 513, 514, 515, 516, 517, 518, 519, 520, 521, 522}) {
+    EXPECT_EQ(fake.windows.SendMessage(icon.Handle(), TrayCallbackMessage, 7, mouse), 0);
+  }
+  EXPECT_EQ(ups, (std::vector<TMouseButton>{TMouseButton::mbLeft, TMouseButton::mbRight}));
 }
 
 TEST_F(TrayIconTest, ExeNameIsUpperCasedAndCachedWhileTheWindowLives) {

@@ -105,7 +105,7 @@ class UrlLabelPeer final : public WindowBase, public IControlPeer {
   }
 
   TQvURLLabel& label_;
-  UniqueGdiObject font_;
+  UniqueHandle<handle_traits::GdiObject<HFONT>> font_;
 };
 
 }  // namespace

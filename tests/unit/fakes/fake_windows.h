@@ -79,13 +79,6 @@ class FakeWindows final : public IWindows {
     foreground_ = window;
     return window != 0;
   }
-  bool GetCursorPos(std::int32_t& x, std::int32_t& y) override {
-    x = cursorX;
-    y = cursorY;
-    return true;
-  }
-  std::int32_t cursorX = 0;
-  std::int32_t cursorY = 0;
   bool BringWindowToTop(WindowHandle window) override {
     broughtToTop.push_back(window);
     return IsWindow(window);

@@ -1,0 +1,210 @@
+// The grid of captured icons in a program of its own (grid_host.exe) on a
+// real captured-icon list, used with real mouse and key input: what reaches
+// the notification area in a tray client's name, the clicks the client gets,
+// and reordering by drag and drop.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/notify_records.h"
+#include "platform/win32/handle_cast.h"
+#include "platform/win32/win32_api.h"
+#include "tests/e2e/harness/harness.h"
+#include "tests/e2e/hosts/grid_host.h"
+#include "ui/tray_grid.h"
+
+namespace corvelle {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kCallback = 0x8001;  // the tray client's default
+
+class Host {
+ public:
+  Host() : process_(e2e::ToolPath("grid_host.exe"), {}) {
+    const std::string title = "grid host " + std::to_string(process_.Pid());
+    e2e::WaitUntil([&] {
+      control_ = ::FindWindowA(e2e::kGridHostClass, title.c_str());
+      return control_ != nullptr || !process_.Running();
+    });
+    if (control_ == nullptr) throw std::runtime_error("grid_host made no control window");
+    list_ = reinterpret_cast<HWND>(Ask(e2e::kGridListWindow));
+  }
+  ~Host() {
+    if (process_.Running()) ::PostMessageA(control_, WM_CLOSE, 0, 0);
+    process_.Wait(5s);  // the process object kills it by handle if it lingers
+  }
+
+  LRESULT Ask(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutA(control_, message, wParam, lParam, SMTO_NORMAL, 10000, &answer)) {
+      throw std::runtime_error("grid_host does not answer");
+    }
+    return static_cast<LRESULT>(answer);
+  }
+  int Count() const { return static_cast<int>(Ask(e2e::kGridCount)); }
+  HWND Owner(int index) const { return reinterpret_cast<HWND>(Ask(e2e::kGridOwner, index)); }
+  // The middle of a band of a row, on the screen.
+  POINT Point(int row, TTrayGridPart part) const {
+    const auto packed = static_cast<DWORD>(
+        Ask(e2e::kGridPartPoint, static_cast<WPARAM>(row), static_cast<LPARAM>(part)));
+    return {static_cast<short>(LOWORD(packed)), static_cast<short>(HIWORD(packed))};
+  }
+  HWND ListWindow() const { return list_; }
+  HWND Control() const { return control_; }
+
+ private:
+  e2e::ChildProcess process_;
+  HWND control_ = nullptr;
+  HWND list_ = nullptr;
+};
+
+TrayNotifyRecord Record(std::uint32_t message, HWND owner, std::int32_t id,
+                        std::u16string_view tip) {
+  TrayNotifyRecord record;
+  record.NotifyMessage = message;
+  record.cbSize = 88;
+  record.hWnd = win32::ToNumber(owner);
+  record.uID = id;
+  record.uFlags = nim::NIF_MESSAGE | nim::NIF_ICON | nim::NIF_TIP;
+  record.uCallbackMessage = kCallback;
+  record.hIcon = win32::FromHicon(::LoadIconA(nullptr, IDI_APPLICATION));
+  tip.copy(record.szTip, 64);
+  return record;
+}
+
+// Real input, as the system gets it from the mouse and the keyboard.
+void Send(std::vector<INPUT> inputs) {
+  ASSERT_EQ(::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)),
+            inputs.size());
+}
+
+INPUT Mouse(DWORD flags, POINT at = {}) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  if ((flags & MOUSEEVENTF_MOVE) != 0) {
+    const int width = ::GetSystemMetrics(SM_CXSCREEN);
+    const int height = ::GetSystemMetrics(SM_CYSCREEN);
+    input.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
+    input.mi.dx = at.x * 65535 / (width - 1);
+    input.mi.dy = at.y * 65535 / (height - 1);
+  }
+  return input;
+}
+
+void Click(POINT at) {
+  Send({Mouse(MOUSEEVENTF_MOVE, at), Mouse(MOUSEEVENTF_LEFTDOWN), Mouse(MOUSEEVENTF_LEFTUP)});
+}
+
+void Key(WORD key) {
+  INPUT down{};
+  down.type = INPUT_KEYBOARD;
+  down.ki.wVk = key;
+  INPUT up = down;
+  up.ki.dwFlags = KEYEVENTF_KEYUP;
+  Send({down, up});
+}
+
+class GridE2E : public ::testing::Test {
+ protected:
+  e2e::TraySpy spy;  // first, so that every notify call finds it
+  e2e::TrayClient client{{"add id=1 tip=Volume"}};
+  HWND owner = win32::ToHwnd(client.Window("main"));
+  Host host;
+
+  void SetUp() override {
+    ASSERT_EQ(Deliver(Record(NIM_ADD, owner, 1, u"Volume")), 0);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return host.Count() == 1; }));
+  }
+
+  // The hook's delivery: WM_COPYDATA with a bounded wait.
+  std::optional<LRESULT> Deliver(const TrayNotifyRecord& record) {
+    COPYDATASTRUCT block{0, sizeof record, const_cast<TrayNotifyRecord*>(&record)};
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutA(host.ListWindow(), WM_COPYDATA, reinterpret_cast<WPARAM>(owner),
+                               reinterpret_cast<LPARAM>(&block), SMTO_ABORTIFHUNG, 10000,
+                               &answer)) {
+      return std::nullopt;
+    }
+    return static_cast<LRESULT>(answer);
+  }
+  std::vector<e2e::TrayEvent> OwnerEvents() const {
+    return spy.EventsOf(win32::ToNumber(owner), 1);
+  }
+  std::vector<std::string> Callbacks() const {
+    std::vector<std::string> result;
+    for (const std::string& line : client.Lines()) {
+      if (line.rfind("callback win=main", 0) == 0) result.push_back(line);
+    }
+    return result;
+  }
+};
+
+TEST_F(GridE2E, ClicksOnTheCheckBoxHideAndShowTheClientsIcon) {
+  spy.Clear();
+  Click(host.Point(0, TTrayGridPart::tgpCheck));
+  ASSERT_TRUE(spy.WaitForCount(win32::ToNumber(owner), 1, 1)) << e2e::Describe(spy.Events());
+  EXPECT_EQ(OwnerEvents()[0].message, static_cast<std::uint32_t>(NIM_DELETE));
+  EXPECT_EQ(host.Ask(e2e::kGridState, 0), e2e::kGridHidden);
+
+  Click(host.Point(0, TTrayGridPart::tgpCheck));
+  ASSERT_TRUE(spy.WaitForCount(win32::ToNumber(owner), 1, 2)) << e2e::Describe(spy.Events());
+  const e2e::TrayEvent add = OwnerEvents()[1];
+  EXPECT_EQ(add.message, static_cast<std::uint32_t>(NIM_ADD)) << e2e::Describe(add);
+  EXPECT_EQ(add.tip, "Volume");
+  EXPECT_EQ(host.Ask(e2e::kGridState, 0), 0);
+  EXPECT_TRUE(Callbacks().empty()) << "the check box is not the icon";
+}
+
+TEST_F(GridE2E, ClickOnTheIconReachesTheClientAsItsCallback) {
+  Click(host.Point(0, TTrayGridPart::tgpIcon));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return Callbacks().size() >= 2; }))
+      << client.Lines().size() << " lines logged";
+  EXPECT_EQ(Callbacks(),
+            (std::vector<std::string>{"callback win=main msg=0x8001 wparam=1 lparam=513",
+                                      "callback win=main msg=0x8001 wparam=1 lparam=514"}));
+  EXPECT_TRUE(OwnerEvents().size() <= 1u) << "no state change: " << e2e::Describe(spy.Events());
+}
+
+TEST_F(GridE2E, EnterOnTheCurrentRowIsADoubleClick) {
+  // A click on the title makes the grid the focus with that row current.
+  Click(host.Point(0, TTrayGridPart::tgpText));
+  ASSERT_TRUE(e2e::WaitUntil([&] {
+    const HWND form = reinterpret_cast<HWND>(host.Ask(e2e::kGridFormWindow));
+    return ::GetForegroundWindow() == form;
+  })) << "the host's form is not in front";
+  Key(VK_RETURN);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !Callbacks().empty(); }));
+  EXPECT_EQ(Callbacks(),
+            std::vector<std::string>{"callback win=main msg=0x8001 wparam=1 lparam=515"});
+}
+
+TEST_F(GridE2E, DraggingARowReordersTheListAndTheRememberedOrder) {
+  // A second icon of another executable: one of the host's own window.
+  ASSERT_EQ(Deliver(Record(NIM_ADD, host.Control(), 2, u"Host")), 0);
+  ASSERT_EQ(host.Count(), 2);
+  ASSERT_EQ(host.Owner(0), owner);
+  const POINT from = host.Point(0, TTrayGridPart::tgpText);
+  const POINT to = host.Point(1, TTrayGridPart::tgpText);
+
+  std::vector<INPUT> drag{Mouse(MOUSEEVENTF_MOVE, from), Mouse(MOUSEEVENTF_LEFTDOWN)};
+  for (int y = from.y + 2; y <= to.y; y += 2) drag.push_back(Mouse(MOUSEEVENTF_MOVE, {from.x, y}));
+  drag.push_back(Mouse(MOUSEEVENTF_LEFTUP));
+  Send(drag);
+
+  ASSERT_TRUE(e2e::WaitUntil([&] { return host.Owner(0) == host.Control(); }))
+      << "the client's icon is still first";
+  EXPECT_EQ(host.Owner(1), owner);
+  EXPECT_EQ(host.Ask(e2e::kGridRememberedPlace, 0), 0);
+  EXPECT_EQ(host.Ask(e2e::kGridRememberedPlace, 1), 1);
+  EXPECT_TRUE(Callbacks().empty());
+}
+
+}  // namespace
+}  // namespace corvelle

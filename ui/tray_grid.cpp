@@ -1,0 +1,408 @@
+#include "ui/tray_grid.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace corvelle {
+namespace {
+
+using S = TShiftStateElement;
+
+// The bands of a row, from the cell's left edge: the check box, a gap of two
+// pixels, the icon, then the text to the cell's right edge.
+constexpr int kCheckEnd = 16;
+constexpr int kIconStart = 18;
+constexpr int kTextStart = 35;
+// How far the pointer must move from a press before the row is dragged.
+constexpr int kDragThreshold = 3;
+
+TShiftState Modifiers(TShiftState shift) {
+  return shift & TShiftState{S::ssShift, S::ssCtrl, S::ssAlt};
+}
+
+bool Contains(const TRect& rect, TPoint point) {
+  return point.x >= rect.left && point.x < rect.right && point.y >= rect.top &&
+         point.y < rect.bottom;
+}
+
+std::uint32_t PressMessage(TMouseButton button) {
+  switch (button) {
+    case TMouseButton::mbRight: return msg::WM_RBUTTONDOWN;
+    case TMouseButton::mbMiddle: return msg::WM_MBUTTONDOWN;
+    default: return msg::WM_LBUTTONDOWN;
+  }
+}
+
+std::uint32_t ReleaseMessage(TMouseButton button) {
+  switch (button) {
+    case TMouseButton::mbRight: return msg::WM_RBUTTONUP;
+    case TMouseButton::mbMiddle: return msg::WM_MBUTTONUP;
+    default: return msg::WM_LBUTTONUP;
+  }
+}
+
+}  // namespace
+
+const TPropertyTable& TQvTrayGrid::Table() {
+  static const TPropertyTable table(
+      &TControl::Table(), {{"Title", TPropertyKind::String, [](TComponent& c, std::string v) {
+                              static_cast<TQvTrayGrid&>(c).SetTitle(std::move(v));
+                            }}});
+  return table;
+}
+
+TQvTrayGrid::TQvTrayGrid(Platform& platform, TQvOwnedTrayIconList* list) {
+  SetFixedRows(0);
+  SetColWidth(kTrayGridColWidth);
+  SetDefaultRowHeight(kTrayGridRowHeight);
+  // The control's own hints stay off: titles that do not fit get the tip
+  // window below instead.
+  SetHint(" ");
+  showHintTimer_ = &Create<TTimer>("", platform.timers, kHintTimerInterval, false);
+  hideHintTimer_ = &Create<TTimer>("", platform.timers, kHintTimerInterval, false);
+  hintWindow_ = &Create<THintWindow>("");
+  showHintTimer_->SetOnTimer([this] { ShowHintTimerFired(); });
+  hideHintTimer_->SetOnTimer([this] { HideHintTimerFired(); });
+  list_ = list;
+  UpdateRowCount();
+}
+
+TQvTrayGrid::~TQvTrayGrid() {
+  // The timers call back into this object.
+  DestroyComponents();
+}
+
+void TQvTrayGrid::SetTitle(std::string text) {
+  if (text == title_) return;
+  title_ = std::move(text);
+  if (FixedRows() > 0) InvalidateRow(FixedRows() - 1);
+}
+
+void TQvTrayGrid::SetTrayIconList(TQvOwnedTrayIconList* list) {
+  list_ = list;
+  UpdateRowCount();
+}
+
+void TQvTrayGrid::UpdateRowCount() {
+  const int icons = list_ != nullptr ? list_->Count() : 0;
+  SetRowCount(FixedRows() + std::max(icons, 1));
+  if (Parent() != nullptr) Repaint();
+}
+
+bool TQvTrayGrid::IsIconRow(int row) const {
+  return list_ != nullptr && row >= FixedRows() && row < FixedRows() + list_->Count();
+}
+
+TQvOwnedTrayIcon* TQvTrayGrid::IconAt(int row) const {
+  return IsIconRow(row) ? &list_->Items(row - FixedRows()) : nullptr;
+}
+
+int TQvTrayGrid::RowAt(TPoint point) {
+  int col = -1;
+  int row = -1;
+  MouseToCell(point.x, point.y, col, row);
+  return row;
+}
+
+TRect TQvTrayGrid::GetPartRect(int row, TTrayGridPart part) {
+  TRect rect = CellRect(0, row);
+  const int left = rect.left;
+  switch (part) {
+    case TTrayGridPart::tgpCheck: rect.right = left + kCheckEnd; break;
+    case TTrayGridPart::tgpIcon:
+      rect.left = left + kIconStart;
+      rect.right = left + kTextStart;
+      break;
+    case TTrayGridPart::tgpText: rect.left = left + kTextStart; break;
+    case TTrayGridPart::tgpNone: break;
+  }
+  return rect;
+}
+
+TTrayGridPart TQvTrayGrid::GetPartAt(TPoint point) {
+  const int row = RowAt(point);
+  if (!IsIconRow(row)) return TTrayGridPart::tgpNone;
+  const TRect cell = CellRect(0, row);
+  if (!Contains(cell, point)) return TTrayGridPart::tgpNone;
+  const int dx = point.x - cell.left;
+  if (dx < kCheckEnd) return TTrayGridPart::tgpCheck;
+  if (dx < kIconStart) return TTrayGridPart::tgpNone;
+  if (dx < kTextStart) return TTrayGridPart::tgpIcon;
+  return TTrayGridPart::tgpText;
+}
+
+void TQvTrayGrid::ToggleIcon(TQvOwnedTrayIcon& icon) {
+  const bool autoHide = icon.AutoHide();
+  icon.SetAutoHide(false);
+  icon.SetHidden(autoHide ? true : !icon.IsHidden());
+}
+
+const char* TQvTrayGrid::CheckImage(const TQvOwnedTrayIcon& icon) {
+  if (icon.AutoHide()) return kPartialImage;
+  if (icon.IsHidden()) return kCheckedImage;
+  return kUncheckedImage;
+}
+
+void TQvTrayGrid::DrawCell(ICanvas& canvas, int col, int row, const TRect& rect,
+                           TGridDrawState state) {
+  try {
+    if (row == FixedRows() - 1) {
+      canvas.TextRect(rect, 2, 2, title_);
+      return;
+    }
+    if (col != 0 || !IsIconRow(row)) return;
+    DrawIconRow(canvas, row, rect, state);
+  } catch (...) {
+    // A cell that cannot be drawn keeps what was drawn of it; the rest of
+    // the grid still paints.
+  }
+}
+
+void TQvTrayGrid::DrawIconRow(ICanvas& canvas, int row, const TRect& rect, TGridDrawState state) {
+  TQvOwnedTrayIcon& icon = list_->Items(row - FixedRows());
+  canvas.SetBrushColor(TSystemColor::clWindow);
+  canvas.FillRect(rect);
+
+  // Images scale with the row: each is as wide as the row is high.
+  const int h = rect.Height();
+  const int checkLeft = rect.left + 2;
+  canvas.DrawBitmapAnd(CheckImage(icon), {checkLeft, rect.top, checkLeft + h, rect.top + h});
+  const int iconLeft = checkLeft + h + 2;
+  const TRect iconRect{iconLeft, rect.top, iconLeft + h, rect.top + h};
+  if (icon.Icon != 0) {
+    canvas.DrawIcon(icon.Icon, iconRect);
+  } else {
+    // No copy of the owner's icon could be made: a plain tile keeps the
+    // row's layout readable instead of an empty square.
+    canvas.SetBrushColor(TSystemColor::clBtnShadow);
+    canvas.FillRect({iconRect.left + 2, iconRect.top + 2, iconRect.right - 2, iconRect.bottom - 2});
+    canvas.SetBrushColor(TSystemColor::clBtnFace);
+    canvas.FillRect({iconRect.left + 3, iconRect.top + 3, iconRect.right - 3, iconRect.bottom - 3});
+  }
+
+  TSystemColor brush = TSystemColor::clWindow;
+  TSystemColor font = TSystemColor::clWindowText;
+  if (state.Contains(TGridDrawStateElement::gdSelected)) {
+    brush = TSystemColor::clHighlight;
+    font = TSystemColor::clHighlightText;
+  } else if (icon.IsLongTimeNotUsed()) {
+    font = TSystemColor::clGrayText;
+  }
+  const int textLeft = iconLeft + h + 2;
+  TRect textRect{textLeft, rect.top, rect.right, rect.bottom};
+  canvas.SetBrushColor(brush);
+  canvas.FillRect(textRect);
+  textRect.top += 2;
+  textRect.bottom -= 2;
+  canvas.SetFontColor(font);
+  canvas.TextRect(textRect, textLeft + 2, rect.top + 2, icon.GetTitle());
+}
+
+void TQvTrayGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  lastMouse_ = TPoint{x, y};
+  const int row = RowAt({x, y});
+  if (TQvOwnedTrayIcon* icon = IconAt(row)) {
+    const TTrayGridPart part = GetPartAt({x, y});
+    if (part == TTrayGridPart::tgpIcon) icon->Click(PressMessage(button));
+    if (button == TMouseButton::mbLeft && part == TTrayGridPart::tgpText) dragStartY_ = y;
+    // The menu that follows a right click acts on the row clicked.
+    if (button == TMouseButton::mbRight && shift == TShiftState{S::ssRight} &&
+        part == TTrayGridPart::tgpText) {
+      SetRow(row);
+    }
+  }
+  TDrawGrid::MouseDown(button, shift, x, y);
+}
+
+void TQvTrayGrid::MouseMove(TShiftState shift, int x, int y) {
+  lastMouse_ = TPoint{x, y};
+  TDrawGrid::MouseMove(shift, x, y);
+  if (RowAt({x, y}) != hintRow_) {
+    showHintTimer_->SetEnabled(true);
+    hintWindow_->ReleaseHandle();
+  }
+  if (dragStartY_ >= 0 && std::abs(dragStartY_ - y) > kDragThreshold) BeginDrag();
+}
+
+void TQvTrayGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  lastMouse_ = TPoint{x, y};
+  dragStartY_ = -1;
+  const int row = RowAt({x, y});
+  if (TQvOwnedTrayIcon* icon = IconAt(row)) {
+    const TTrayGridPart part = GetPartAt({x, y});
+    if (part == TTrayGridPart::tgpIcon) icon->Click(ReleaseMessage(button));
+    if (part == TTrayGridPart::tgpCheck) {
+      if (Modifiers(shift) == TShiftState{S::ssShift}) {
+        icon->SetAutoHide(true);
+      } else {
+        ToggleIcon(*icon);
+      }
+      RedrawRow(row);
+    }
+  }
+  TDrawGrid::MouseUp(button, shift, x, y);
+}
+
+void TQvTrayGrid::DblClick() {
+  if (const std::optional<TPoint> at = CursorInClient()) {
+    TQvOwnedTrayIcon* icon = IconAt(RowAt(*at));
+    if (icon != nullptr && GetPartAt(*at) == TTrayGridPart::tgpIcon) {
+      icon->Click(msg::WM_LBUTTONDBLCLK);
+    }
+  }
+  TDrawGrid::DblClick();
+}
+
+void TQvTrayGrid::KeyDown(std::uint16_t& key, TShiftState shift) {
+  const TShiftState mods = Modifiers(shift);
+  if (list_ != nullptr && mods == TShiftState{S::ssCtrl} &&
+      (key == vk::VK_UP || key == vk::VK_DOWN)) {
+    const int c = Row();
+    const int index = c - FixedRows();
+    if (key == vk::VK_UP) {
+      list_->MoveIcon(index, index - 1);
+      if (c > FixedRows()) SetRow(c - 1);
+    } else {
+      list_->MoveIcon(index, index + 1);
+      if (c < RowCount() - 1) SetRow(c + 1);
+    }
+    UpdateRowCount();
+  } else {
+    TDrawGrid::KeyDown(key, shift);
+  }
+
+  TQvOwnedTrayIcon* icon = IconAt(Row());
+  if (icon == nullptr) return;
+  if (key == vk::VK_SPACE) {
+    if (mods.Empty()) {
+      ToggleIcon(*icon);
+    } else if (mods == TShiftState{S::ssShift}) {
+      icon->SetAutoHide(true);
+    } else {
+      return;
+    }
+    RedrawRow(Row());
+  } else if (key == vk::VK_RETURN) {
+    if (mods.Empty()) {
+      icon->Click(msg::WM_LBUTTONDBLCLK);
+    } else if (mods == TShiftState{S::ssCtrl}) {
+      icon->Click(msg::WM_RBUTTONDOWN);
+      icon->Click(msg::WM_RBUTTONUP);
+    } else if (mods == TShiftState{S::ssShift}) {
+      icon->Click(msg::WM_LBUTTONDOWN);
+      icon->Click(msg::WM_LBUTTONUP);
+    }
+  }
+}
+
+std::optional<TPoint> TQvTrayGrid::CursorInClient() {
+  if (IGridPeer* peer = GridPeer()) {
+    if (const std::optional<TPoint> cursor = peer->CursorPos()) {
+      return peer->ScreenToClient(*cursor);
+    }
+  }
+  return lastMouse_;
+}
+
+TPoint TQvTrayGrid::ToScreen(TPoint point) {
+  IGridPeer* peer = GridPeer();
+  return peer != nullptr ? peer->ClientToScreen(point) : point;
+}
+
+TPoint TQvTrayGrid::ToClient(TPoint point) {
+  IGridPeer* peer = GridPeer();
+  return peer != nullptr ? peer->ScreenToClient(point) : point;
+}
+
+void TQvTrayGrid::DoStartDrag(std::unique_ptr<TDragObject>& dragObject) {
+  const std::optional<TPoint> at = CursorInClient();
+  if (!at) return;
+  if (TQvOwnedTrayIcon* icon = IconAt(RowAt(*at))) {
+    dragObject = std::make_unique<TQvTGDragObject>(*this, icon->GetExeName(), icon->IconID);
+  }
+}
+
+void TQvTrayGrid::DragOver(TDragObject&, int, int, TDragState, bool& accept) { accept = true; }
+
+void TQvTrayGrid::DragDrop(TDragObject& source, int x, int y) {
+  const auto* dragged = dynamic_cast<const TQvTGDragObject*>(&source);
+  if (list_ == nullptr || dragged == nullptr) return;
+  const int target = RowAt({x, y}) - FixedRows();
+  int from = -1;
+  for (int i = 0; i < list_->Count(); ++i) {
+    TQvOwnedTrayIcon& icon = list_->Items(i);
+    if (icon.IconID == dragged->IconID && icon.GetExeName() == dragged->ExeName) {
+      from = i;
+      break;
+    }
+  }
+  // Below the last row, or on no row at all, means the last place.
+  const bool onIcon = RowAt({x, y}) >= 0 && target >= 0 && target < list_->Count();
+  list_->MoveIcon(from, onIcon ? target : list_->Count() - 1);
+  UpdateRowCount();
+}
+
+void TQvTrayGrid::DoEndDrag(bool) {
+  // The release that ended the drag went to the drag, not to MouseUp; a
+  // press position left behind would start a new drag on the next move.
+  dragStartY_ = -1;
+}
+
+bool TQvTrayGrid::WMContextMenu(TContextMenuMessage& message) {
+  if (list_ == nullptr || list_->Count() == 0 || PopupMenu == nullptr) return false;
+  int row = -1;
+  if (message.x == kContextMenuFromKeyboard && message.y == kContextMenuFromKeyboard) {
+    row = Row();
+    const TRect band = GetPartRect(row, TTrayGridPart::tgpText);
+    const TPoint at = ToScreen({band.left + 20, band.top + DefaultRowHeight() / 2});
+    message.x = static_cast<std::uint16_t>(at.x);
+    message.y = static_cast<std::uint16_t>(at.y);
+  } else {
+    const TPoint at = ToClient({message.x, message.y});
+    if (GetPartAt(at) != TTrayGridPart::tgpText) return false;
+    row = RowAt(at);
+  }
+  if (row < FixedRows() || row >= RowCount()) return false;
+  return TDrawGrid::WMContextMenu(message);
+}
+
+void TQvTrayGrid::ShowHintTimerFired() {
+  showHintTimer_->SetEnabled(false);
+  IGridPeer* peer = GridPeer();
+  if (peer == nullptr || !peer->FormActive()) return;
+  const std::optional<TPoint> cursor = peer->CursorPos();
+  if (!cursor) return;
+  const TPoint at = peer->ScreenToClient(*cursor);
+  const int row = RowAt(at);
+  TQvOwnedTrayIcon* icon = IconAt(row);
+  if (icon == nullptr) return;
+  const std::string tip = icon->Tip;
+  const TRect band = GetPartRect(row, TTrayGridPart::tgpText);
+  if (!Contains(band, at)) return;
+  hintRow_ = row;
+  const int width = peer->TextWidth(tip);
+  if (width <= band.Width()) return;
+  const TPoint corner = peer->ClientToScreen({band.left, band.top});
+  TRect rect = hintWindow_->CalcHintRect(corner.x + width + 10, tip);
+  rect = {corner.x, corner.y, corner.x + rect.Width(), corner.y + rect.Height()};
+  hideHintTimer_->SetEnabled(true);
+  if (const std::optional<TPoint> now = peer->CursorPos()) {
+    const int height = rect.Height();
+    rect.top = now->y + DefaultRowHeight() + 3;
+    rect.bottom = rect.top + height;
+  }
+  hintWindow_->ActivateHint(rect, tip);
+}
+
+void TQvTrayGrid::HideHintTimerFired() {
+  IGridPeer* peer = GridPeer();
+  if (peer != nullptr && peer->FormActive()) {
+    const std::optional<TPoint> cursor = peer->CursorPos();
+    if (cursor && Contains(peer->WindowRect(), *cursor)) return;
+  }
+  showHintTimer_->SetEnabled(true);
+  hideHintTimer_->SetEnabled(false);
+  hintWindow_->ReleaseHandle();
+}
+
+}  // namespace corvelle

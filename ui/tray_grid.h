@@ -1,0 +1,118 @@
+#pragma once
+// TQvTrayGrid: the owner-drawn list of captured icons on the main window, one
+// row per icon of a TQvOwnedTrayIconListEx in the list's order. Each row has a
+// three-state check box (shown, hidden, hidden while inactive), the icon and
+// its title. Through it the user changes an icon's state, passes clicks to the
+// program that owns the icon, reorders icons by drag and drop or Ctrl+Up /
+// Ctrl+Down, reads titles that do not fit, and opens the icon-command menu.
+//
+// How the main window uses it: create it with the form as owner and the list
+// (`owner.Create<TQvTrayGrid>("TrayGrid", platform, &list)`), make it a child
+// of the page, set Title to "Name" and PopupMenu to the icon-command menu,
+// keep ColWidth at the client width on every resize, call UpdateRowCount when
+// an icon is added or removed and RedrawRow(FixedRows() + index) when one
+// changes, and SetTrayIconList(nullptr) before the list is destroyed.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/grid.h"
+#include "framework/hint_window.h"
+#include "framework/timer.h"
+#include "platform/platform.h"
+#include "tray/owned_tray_icon_list.h"
+
+namespace corvelle {
+
+// The bands of a row, as hit testing divides it.
+enum class TTrayGridPart : std::uint8_t { tgpNone = 0, tgpCheck = 1, tgpIcon = 2, tgpText = 3 };
+
+// The check images, by state: bitmap resources of 16x16 pixels.
+inline constexpr char kUncheckedImage[] = "UNCHECKED_ITM";
+inline constexpr char kCheckedImage[] = "CHECKED_ITM";
+inline constexpr char kPartialImage[] = "PARTIAL_ITM";
+
+// The dragged icon, by identity: the drop looks it up again, since the list
+// may have changed while the pointer moved.
+class TQvTGDragObject : public TDragControlObject {
+ public:
+  TQvTGDragObject(TControl& control, std::string exeName, std::uint32_t iconID)
+      : TDragControlObject(control), ExeName(std::move(exeName)), IconID(iconID) {}
+  std::string ExeName;
+  std::uint32_t IconID;
+};
+
+inline constexpr int kTrayGridColWidth = 250;
+inline constexpr int kTrayGridRowHeight = 17;
+inline constexpr std::uint32_t kHintTimerInterval = 1000;
+
+class TQvTrayGrid : public TDrawGrid {
+ public:
+  explicit TQvTrayGrid(Platform& platform, TQvOwnedTrayIconList* list = nullptr);
+  ~TQvTrayGrid() override;
+  std::string_view ClassName() const override { return "TQvTrayGrid"; }
+  const TPropertyTable& Properties() const override { return Table(); }
+  static const TPropertyTable& Table();
+
+  const std::string& Title() const { return title_; }
+  void SetTitle(std::string text);
+  TQvOwnedTrayIconList* TrayIconList() const { return list_; }
+  void SetTrayIconList(TQvOwnedTrayIconList* list);
+
+  void UpdateRowCount();
+  void RedrawRow(int row) { InvalidateRow(row); }
+  TRect GetPartRect(int row, TTrayGridPart part);
+  TTrayGridPart GetPartAt(TPoint point);
+
+  // The icon of a row that shows one; null elsewhere.
+  TQvOwnedTrayIcon* IconAt(int row) const;
+  // The tip window and its row, for those who watch it.
+  const THintWindow& HintWindow() const { return *hintWindow_; }
+  int HintRow() const { return hintRow_; }
+  int DragStartY() const { return dragStartY_; }
+  TTimer& ShowHintTimer() { return *showHintTimer_; }
+  TTimer& HideHintTimer() { return *hideHintTimer_; }
+
+  void KeyDown(std::uint16_t& key, TShiftState shift) override;
+
+  // Hide-while-inactive becomes hidden, hidden becomes shown, shown hidden.
+  static void ToggleIcon(TQvOwnedTrayIcon& icon);
+  static const char* CheckImage(const TQvOwnedTrayIcon& icon);
+
+ protected:
+  void DrawCell(ICanvas& canvas, int col, int row, const TRect& rect,
+                TGridDrawState state) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void DblClick() override;
+  void DoStartDrag(std::unique_ptr<TDragObject>& dragObject) override;
+  void DragOver(TDragObject& source, int x, int y, TDragState state, bool& accept) override;
+  void DragDrop(TDragObject& source, int x, int y) override;
+  void DoEndDrag(bool dropped) override;
+  bool WMContextMenu(TContextMenuMessage& message) override;
+
+ private:
+  bool IsIconRow(int row) const;
+  int RowAt(TPoint point);
+  // The pointer in client coordinates: where the peer reads it, else where
+  // the mouse was last reported.
+  std::optional<TPoint> CursorInClient();
+  TPoint ToScreen(TPoint point);
+  TPoint ToClient(TPoint point);
+  void DrawIconRow(ICanvas& canvas, int row, const TRect& rect, TGridDrawState state);
+  void ShowHintTimerFired();
+  void HideHintTimerFired();
+
+  std::string title_;
+  TQvOwnedTrayIconList* list_ = nullptr;
+  TTimer* showHintTimer_ = nullptr;
+  TTimer* hideHintTimer_ = nullptr;
+  THintWindow* hintWindow_ = nullptr;
+  int hintRow_ = -1;
+  int dragStartY_ = -1;
+  std::optional<TPoint> lastMouse_;
+};
+
+}  // namespace corvelle
