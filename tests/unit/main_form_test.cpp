@@ -249,5 +249,29 @@ TEST_F(MainFormTest, ErrorsOfTimersAndMessageWindowsWithoutOwnerReachTheBox) {
   EXPECT_EQ(errors, (std::vector<std::string>{"sweep failed", "click failed"}));
 }
 
+TEST_F(MainFormTest, ACapturedIconReachesTheGridAndOnceHiddenTheTrayMenu) {
+  TfrmMain& form = Start();
+  ASSERT_NE(form.TrayGrid, nullptr);
+  const int fixedRows = form.TrayGrid->FixedRows();
+  const WindowHandle owner = fake.AddProgramWindow("MAIL.EXE");
+  const WindowHandle other = fake.AddProgramWindow("CLOCK.EXE");
+  form.TrayIconList->HandleNotification(
+      fake::MakeNotifyRecord(nim::NIM_ADD, owner, 3, 0x300, u"Mail"));
+  form.TrayIconList->HandleNotification(
+      fake::MakeNotifyRecord(nim::NIM_ADD, other, 1, 0x301, u"Clock"));
+  EXPECT_EQ(form.TrayGrid->RowCount(), fixedRows + 2);
+  EXPECT_EQ(form.btnRestoreIcons.Action(), &form.IconCommands->aRestoreIcons);
+
+  form.TrayIconList->Items(0).SetHidden(true);
+  form.ppmnTray.Popup(0, 0);
+  ASSERT_EQ(form.ppmnTray.Items().Count(), 4u);  // the icon, then the fixed items
+  EXPECT_EQ(form.ppmnTray.Items().Items(3).Action(), &form.aExit);
+
+  fake.windows.DestroyWindow(owner);
+  fake.timers.Advance(form.TrayIconList->RemoveDeadInterval());
+  EXPECT_EQ(form.TrayGrid->RowCount(), fixedRows + 1);
+  EXPECT_TRUE(errors.empty());
+}
+
 }  // namespace
 }  // namespace corvelle
