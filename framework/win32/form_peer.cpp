@@ -17,14 +17,15 @@ class FormPeer final : public OwnWindowPeer {
  public:
   explicit FormPeer(TForm& form) : OwnWindowPeer(form), form_(form) {
     const bool sized = form.Width() > 0 && form.Height() > 0;
-    CreateOwn(
-        {.className = "CorvelleForm",
-         .title = form.Caption().c_str(),
-         .style = form.MaximizeBox ? WS_OVERLAPPEDWINDOW : (WS_OVERLAPPEDWINDOW & ~WS_MAXIMIZEBOX),
-         .x = sized ? form.Left() : CW_USEDEFAULT,
-         .y = sized ? form.Top() : CW_USEDEFAULT,
-         .width = sized ? form.Width() : CW_USEDEFAULT,
-         .height = sized ? form.Height() : CW_USEDEFAULT});
+    const DWORD style = form.MaximizeBox ? DWORD{WS_OVERLAPPEDWINDOW}
+                                         : DWORD{WS_OVERLAPPEDWINDOW} & ~DWORD{WS_MAXIMIZEBOX};
+    CreateOwn({.className = "CorvelleForm",
+               .title = form.Caption().c_str(),
+               .style = style,
+               .x = sized ? form.Left() : CW_USEDEFAULT,
+               .y = sized ? form.Top() : CW_USEDEFAULT,
+               .width = sized ? form.Width() : CW_USEDEFAULT,
+               .height = sized ? form.Height() : CW_USEDEFAULT});
     if (form.Icon != 0) {
       ::SendMessageA(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ToHicon(form.Icon)));
       ::SendMessageA(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ToHicon(form.Icon)));
