@@ -66,6 +66,7 @@ class InstantWindows final : public IWindows {
   WindowHandle GetForegroundWindow() override { return ++calls, 0; }
   bool SetForegroundWindow(WindowHandle) override { return ++calls, true; }
   bool BringWindowToTop(WindowHandle) override { return ++calls, true; }
+  bool ShowWindow(WindowHandle, int) override { return ++calls, true; }
   WindowHandle FindWindow(std::string_view, std::string_view) override { return ++calls, 0; }
   bool HasLayeredWindowAttributes() override { return ++calls, true; }
   bool SetLayeredWindowAttributes(WindowHandle, ColorRef, std::uint8_t, std::uint32_t) override {
