@@ -568,6 +568,7 @@ void TfrmMain::tmrTaskbarRestartedTimer() {
   tmrTaskbarRestarted.SetEnabled(false);
   if (chbxHideTrayIcon.Checked() || !OwnTrayIcon) return;
   OwnTrayIcon->ShowIcon();
+  if (OnOwnIconShown) OnOwnIconShown();
 }
 
 void TfrmMain::tmrSetAutoStartTimer() {

@@ -197,6 +197,12 @@ class TfrmMain : public TForm {
   IMenuSystem& menus_;
   std::unique_ptr<IEvent> startEvent_;
   bool created_ = false;
+
+ public:
+  // After the own icon went into the notification area, for those who watch.
+  std::function<void()> OnOwnIconShown;
+
+ private:
   bool destroyed_ = false;
 };
 

@@ -161,7 +161,11 @@ void TrayMenu::Popup(int x, int y) {
 }
 
 void TrayMenu::TrayIconMouseUp(TQvtrayIcon&, TMouseButton button) {
-  if (button != TMouseButton::mbRight || MenuShowing) return;
+  if (button == TMouseButton::mbRight) OpenAtCursor();
+}
+
+void TrayMenu::OpenAtCursor() {
+  if (MenuShowing) return;
   const TPoint cursor = menus_.GetCursorPos();
   menus_.SetForegroundWindow(mainWindow_);
   MenuShowing = true;
@@ -178,9 +182,7 @@ void TrayMenu::ShowTrayMenuAtTray() {
   const WindowHandle taskbar = platform_.windows.FindWindow("Shell_TrayWnd", {});
   if (taskbar == 0) {
     // No taskbar: the menu opens at the cursor, as from the own icon.
-    const TPoint cursor = menus_.GetCursorPos();
-    menus_.SetForegroundWindow(mainWindow_);
-    Popup(cursor.x, cursor.y);
+    OpenAtCursor();
     return;
   }
   const WindowHandle notifyArea = menus_.FindChildWindow(taskbar, "TrayNotifyWnd");

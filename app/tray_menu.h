@@ -69,6 +69,8 @@ class TrayMenu {
   TQvOwnedTrayIcon* IconOf(const TMenuItem& item) const;
   static bool BelongsInMenu(TQvOwnedTrayIcon& icon);
   TQvMenuItem& CreateItem(TQvOwnedTrayIcon& icon);
+  // Opens the menu at the cursor unless it is open from there already.
+  void OpenAtCursor();
   // Opens the menu and posts WM_NULL to the main window afterwards, also
   // when opening fails.
   void Popup(int x, int y);

@@ -33,7 +33,7 @@ ensure_packages() {
 }
 
 BASE_PACKAGES=(cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev
-  libbenchmark-dev mingw-w64 wine wine32:i386 wine64 xvfb xdotool)
+  libbenchmark-dev mingw-w64 wine wine32:i386 wine64 xvfb xdotool nsis)
 
 # configure + build one preset; -j2: the machine is shared.
 build_preset() {

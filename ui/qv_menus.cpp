@@ -148,6 +148,8 @@ bool TQvPopupList::CurrentItemIsActive() {
 
 LResult TQvPopupList::FilterMouse(const TQvMsg& msg) {
   TQvMenusState& state = QvMenus();
+  // Without the unit's timer no click can be waited for.
+  if (!state.ClickTimer) return 0;
   TTimer& clickTimer = *state.ClickTimer;
   if (state.CurrentMenuItem != nullptr) {
     // The fixed items behave as in any menu.

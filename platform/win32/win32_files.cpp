@@ -43,4 +43,39 @@ std::optional<std::string> Win32Files::ReadFile(std::string_view path) {
   return content;
 }
 
+bool Win32Files::DeleteFile(std::string_view path) {
+  return ::DeleteFileA(std::string(path).c_str()) != FALSE;
+}
+
+bool Win32Files::MoveFile(std::string_view existingPath, std::string_view newPath) {
+  return ::MoveFileA(std::string(existingPath).c_str(), std::string(newPath).c_str()) != FALSE;
+}
+
+bool Win32Files::MoveFileEx(std::string_view existingPath, std::string_view newPath,
+                            std::uint32_t flags) {
+  const std::string target(newPath);
+  return ::MoveFileExA(std::string(existingPath).c_str(), target.empty() ? nullptr : target.c_str(),
+                       flags) != FALSE;
+}
+
+bool Win32Files::WriteTextFile(std::string_view path, std::string_view content) {
+  UniqueFile file(::CreateFileA(std::string(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  if (content.size() > std::numeric_limits<DWORD>::max()) return false;
+  DWORD written = 0;
+  if (!content.empty() && !::WriteFile(file.get(), content.data(),
+                                       static_cast<DWORD>(content.size()), &written, nullptr)) {
+    return false;
+  }
+  return written == content.size();
+}
+
+std::string Win32Files::GetWindowsDirectory() {
+  char buffer[260] = {};
+  const UINT length = ::GetWindowsDirectoryA(buffer, sizeof buffer);
+  if (length == 0 || length >= sizeof buffer) return {};
+  return std::string(buffer, length);
+}
+
 }  // namespace corvelle::win32

@@ -6,6 +6,10 @@
 
 // The system's names of the registry constants are taken back by
 // win32_api.h; the core's (reg::) stand in, with the same values.
+//
+// The keys opened here are handed to the caller as plain numbers, as the
+// registry calls they stand for hand them out: the caller owns each one and
+// gives it back through CloseKey (the core's TRegistry does).
 
 namespace corvelle::win32 {
 namespace {

@@ -193,13 +193,20 @@ TEST_F(GridE2E, DraggingARowReordersTheListAndTheRememberedOrder) {
   const POINT from = host.Point(0, TTrayGridPart::tgpText);
   const POINT to = host.Point(1, TTrayGridPart::tgpText);
 
-  std::vector<INPUT> drag{Mouse(MOUSEEVENTF_MOVE, from), Mouse(MOUSEEVENTF_LEFTDOWN)};
-  for (int y = from.y + 2; y <= to.y; y += 2) drag.push_back(Mouse(MOUSEEVENTF_MOVE, {from.x, y}));
-  drag.push_back(Mouse(MOUSEEVENTF_LEFTUP));
-  Send(drag);
+  // Step by step, as a hand does: the system merges queued moves, and a drag
+  // takes the row under the pointer when it starts, so the drag must start
+  // near the press before the pointer travels on.
+  Send({Mouse(MOUSEEVENTF_MOVE, from), Mouse(MOUSEEVENTF_LEFTDOWN)});
+  Send({Mouse(MOUSEEVENTF_MOVE, {from.x, from.y + 5})});
+  ASSERT_TRUE(e2e::WaitUntil([&] { return host.Ask(e2e::kGridDragging) == 1; }))
+      << "no drag started";
+  Send({Mouse(MOUSEEVENTF_MOVE, to)});
+  Send({Mouse(MOUSEEVENTF_LEFTUP)});
 
   ASSERT_TRUE(e2e::WaitUntil([&] { return host.Owner(0) == host.Control(); }))
-      << "the client's icon is still first";
+      << "the client's icon is still first; dragging=" << host.Ask(e2e::kGridDragging)
+      << " row=" << host.Ask(e2e::kGridRow) << " count=" << host.Count()
+      << " to=" << to.x << "," << to.y << " from=" << from.x << "," << from.y;
   EXPECT_EQ(host.Owner(1), owner);
   EXPECT_EQ(host.Ask(e2e::kGridRememberedPlace, 0), 0);
   EXPECT_EQ(host.Ask(e2e::kGridRememberedPlace, 1), 1);

@@ -155,9 +155,11 @@ class TrayMenuE2E : public ::testing::Test {
     return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click",
                     "--repeat", std::to_string(clicks), "--delay", "80", "1"});
   }
+  // The pointer on the item, once the menu has highlighted it.
   bool PointAt(int position) {
     const auto [x, y] = ItemPoint(position);
-    return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+    return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}) &&
+           e2e::WaitUntil([&] { return host.Ask(e2e::kMenuHostSelected) == position; });
   }
   // The mouse messages the client's icon `id` got through its callback.
   std::vector<int> MouseMessagesOf(int id) const {

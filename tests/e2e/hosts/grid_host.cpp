@@ -19,6 +19,7 @@
 //   kGridFormWindow                        the form's window
 //   kGridSetState      wParam=index        0 shown, 1 hidden, 2 hidden while
 //                      lParam=state        inactive (for pictures); 1
+//   kGridDragging                          1 while a drag is under way
 //
 // An index outside the list answers 0. WM_CLOSE ends the host.
 //
@@ -93,6 +94,7 @@ class ControlWindow final : public win32::WindowBase {
         grid_.RedrawRow(grid_.FixedRows() + index);
         return 1;
       }
+      case kGridDragging: return grid_.Dragging() ? 1 : 0;
       case WM_CLOSE: application_.Terminate(); return 0;
       default: return Default(message, wParam, lParam);
     }

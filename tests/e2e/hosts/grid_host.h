@@ -16,6 +16,7 @@ inline constexpr UINT kGridRow = WM_APP + 6;
 inline constexpr UINT kGridRememberedPlace = WM_APP + 7;
 inline constexpr UINT kGridFormWindow = WM_APP + 8;
 inline constexpr UINT kGridSetState = WM_APP + 9;
+inline constexpr UINT kGridDragging = WM_APP + 10;
 
 // kGridState's answer.
 inline constexpr LRESULT kGridHidden = 1;

@@ -25,6 +25,8 @@
 //   kMenuHostItemPoint      wParam=position the screen centre of the open
 //                                           menu's item, x | y << 16; 0 when none
 //   kMenuHostPopups                         menus opened so far
+//   kMenuHostSelected                       the position of the open menu's
+//                                           highlighted item; -1 when none
 //
 // WM_CLOSE ends the host.
 
@@ -110,6 +112,14 @@ class ControlWindow final : public win32::WindowBase {
         return x | y << 16;
       }
       case kMenuHostPopups: return popups_;
+      case kMenuHostSelected: {
+        const HMENU open = win32::FromNumber<HMENU>(menu_.HandleOf(menu_.Items()));
+        const int count = open != nullptr ? ::GetMenuItemCount(open) : 0;
+        for (int i = 0; i < count; ++i) {
+          if (::GetMenuState(open, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE) return i;
+        }
+        return -1;
+      }
       case WM_CLOSE:
         // An open menu would keep its loop going past the quit request.
         ::EndMenu();

@@ -15,5 +15,6 @@ inline constexpr UINT kMenuHostAutoHide = WM_APP + 4;
 inline constexpr UINT kMenuHostMenuOpen = WM_APP + 5;
 inline constexpr UINT kMenuHostItemPoint = WM_APP + 6;
 inline constexpr UINT kMenuHostPopups = WM_APP + 7;
+inline constexpr UINT kMenuHostSelected = WM_APP + 8;
 
 }  // namespace corvelle::e2e

@@ -74,4 +74,33 @@ std::optional<std::string> FakeFiles::ReadFile(std::string_view path) {
   return entry->content;
 }
 
+bool FakeFiles::DeleteFile(std::string_view path) {
+  const Entry* entry = Find(path);
+  if (entry == nullptr || entry->isDirectory || locked.contains(std::string(path))) return false;
+  RemoveFile(path);
+  return true;
+}
+
+bool FakeFiles::MoveFile(std::string_view existingPath, std::string_view newPath) {
+  Entry* entry = Find(existingPath);
+  if (entry == nullptr || Find(newPath) != nullptr) return false;
+  if (locked.contains(std::string(existingPath)) || locked.contains(std::string(newPath))) {
+    return false;
+  }
+  entry->path = std::string(newPath);
+  return true;
+}
+
+bool FakeFiles::MoveFileEx(std::string_view existingPath, std::string_view newPath,
+                           std::uint32_t flags) {
+  moveFileExCalls.push_back({std::string(existingPath), std::string(newPath), flags});
+  return true;
+}
+
+bool FakeFiles::WriteTextFile(std::string_view path, std::string_view content) {
+  if (locked.contains(std::string(path))) return false;
+  AddFile(std::string(path), std::string(content));
+  return true;
+}
+
 }  // namespace corvelle::fake
