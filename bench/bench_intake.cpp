@@ -64,6 +64,8 @@ class InstantWindows final : public IWindows {
   }
   bool RedrawWindow(WindowHandle, std::uint32_t) override { return ++calls, true; }
   WindowHandle GetForegroundWindow() override { return ++calls, 0; }
+  bool SetForegroundWindow(WindowHandle) override { return ++calls, true; }
+  bool BringWindowToTop(WindowHandle) override { return ++calls, true; }
   bool ShowWindow(WindowHandle, int) override { return ++calls, true; }
   WindowHandle FindWindow(std::string_view, std::string_view) override { return ++calls, 0; }
   bool HasLayeredWindowAttributes() override { return ++calls, true; }
@@ -104,6 +106,7 @@ class CountingSystem final : public ISystem {
   char DecimalSeparator() override { return '.'; }
   std::string GetShortPathName(std::string_view path) override { return std::string(path); }
   std::string ExecutablePath() override { return "C:\\Corvelle\\corvelle.exe"; }
+  int GetSystemMetrics(int index) override { return inner.GetSystemMetrics(index); }
 };
 
 TrayNotifyRecord Record(std::uint32_t message, WindowHandle wnd, std::int32_t id, IconHandle icon) {

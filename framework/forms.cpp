@@ -5,6 +5,9 @@
 namespace corvelle {
 namespace {
 
+// The application of this process, while it exists; the UI thread's alone.
+TApplication* g_runningApplication = nullptr;
+
 // Actions of the form at any depth of its component tree, in tree order.
 TAction* FindShortCutAction(TComponent& root, TShortCut shortCut) {
   for (std::size_t i = 0; i < root.ComponentCount(); ++i) {
@@ -58,11 +61,19 @@ bool TForm::IsShortCut(TShortCut shortCut) {
   return action != nullptr && action->Execute();
 }
 
+void TForm::DestroyHandle() {
+  DestroyComponents();
+  SetPeer(nullptr);
+}
+
 std::optional<LResult> TForm::WndProc(std::uint32_t, WParam, LParam) { return std::nullopt; }
 
-TApplication::TApplication(corvelle::Platform& platform) : platform_(platform) {}
+TApplication::TApplication(corvelle::Platform& platform) : platform_(platform) {
+  if (g_runningApplication == nullptr) g_runningApplication = this;
+}
 
 TApplication::~TApplication() {
+  if (g_runningApplication == this) g_runningApplication = nullptr;
   // The forms' menus unregister from the popup list, which must outlive them.
   DestroyComponents();
 }
@@ -121,6 +132,10 @@ void TApplication::SetPopupList(std::unique_ptr<TPopupList> list) {
     for (TPopupMenu* menu : popupList_->Menus()) list->Add(*menu);
   }
   popupList_ = std::move(list);
+}
+
+void HandleUnownedException(std::exception_ptr error) noexcept {
+  if (g_runningApplication != nullptr) g_runningApplication->HandleException(error);
 }
 
 std::string ExceptionText(std::exception_ptr error) {

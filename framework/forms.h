@@ -30,6 +30,10 @@ class TForm : public TControl {
 
   // Keys typed in the form's controls reach the form's OnKeyDown first.
   bool KeyPreview = false;
+  // Whether the caption offers the maximise button; read when the window is made.
+  bool MaximizeBox = true;
+  // The window's icon (caption and task switcher); read when the window is made.
+  IconHandle Icon = 0;
   bool StayOnTop() const { return stayOnTop_; }
   void SetStayOnTop(bool stayOnTop);
 
@@ -56,6 +60,12 @@ class TForm : public TControl {
   // Sees every message of the form's window before the framework; a result
   // ends the message there, nothing lets the framework handle it.
   virtual std::optional<LResult> WndProc(std::uint32_t message, WParam wParam, LParam lParam);
+
+ protected:
+  // Frees the form's components and then its window. A derived form calls
+  // it first in its destructor, so that no message reaches it, and no
+  // control's handler runs, once its own members are gone.
+  void DestroyHandle();
 
  private:
   std::string className_;
@@ -113,5 +123,11 @@ class TApplication : public TComponent {
 
 // The text of an error as the error box shows it.
 std::string ExceptionText(std::exception_ptr error);
+
+// Takes an error caught at a boundary that no component owns (a timer
+// without an owner, a hidden message window) to the handler of the running
+// application, the first one made in this process that still exists. Without
+// one the error is dropped, since it may not cross the boundary.
+void HandleUnownedException(std::exception_ptr error) noexcept;
 
 }  // namespace corvelle

@@ -1,6 +1,9 @@
 #include "framework/timer.h"
 
+#include <exception>
 #include <utility>
+
+#include "framework/forms.h"
 
 namespace corvelle {
 
@@ -40,7 +43,11 @@ void TTimer::Update() {
 
 void TTimer::Tick() {
   if (Owner() == nullptr) {
-    onTimer_();
+    try {
+      onTimer_();
+    } catch (...) {
+      HandleUnownedException(std::current_exception());
+    }
     return;
   }
   // Copied: the handler may replace itself or free the timer.

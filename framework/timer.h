@@ -1,9 +1,9 @@
 #pragma once
 // TTimer: the framework's timer of the user-interface thread. It runs while
 // it is enabled, has a non-zero interval and a handler; changing any of these
-// restarts the count. A one-shot use disables it in its handler. A timer
-// owned by a component reports its handler's exceptions to the
-// application's error handler; an unowned one lets them reach the platform.
+// restarts the count. A one-shot use disables it in its handler. Its
+// handler's exceptions reach the application's error handler: along the
+// owner chain, or through HandleUnownedException for an unowned timer.
 
 #include <cstdint>
 #include <functional>

@@ -50,6 +50,9 @@ class ISystem {
   // GetShortPathNameA with a 260-character buffer; empty on failure.
   virtual std::string GetShortPathName(std::string_view path) = 0;
 
+  // GetSystemMetrics (SM_CYSCREEN = 1: the screen's height in pixels).
+  virtual int GetSystemMetrics(int index) = 0;
+
   // Full path of the running program's executable.
   virtual std::string ExecutablePath() = 0;
 };

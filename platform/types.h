@@ -26,6 +26,7 @@ inline constexpr std::uint32_t WM_NULL = 0x0000;
 inline constexpr std::uint32_t WM_DESTROY = 0x0002;
 inline constexpr std::uint32_t WM_CLOSE = 0x0010;
 inline constexpr std::uint32_t WM_QUERYENDSESSION = 0x0011;
+inline constexpr std::uint32_t WM_GETMINMAXINFO = 0x0024;
 inline constexpr std::uint32_t WM_COPYDATA = 74;
 inline constexpr std::uint32_t WM_GETICON = 0x007F;
 inline constexpr std::uint32_t WM_KEYDOWN = 0x0100;
@@ -34,6 +35,7 @@ inline constexpr std::uint32_t WM_SYSKEYDOWN = 0x0104;
 inline constexpr std::uint32_t WM_SYSKEYUP = 0x0105;
 inline constexpr std::uint32_t WM_COMMAND = 0x0111;
 inline constexpr std::uint32_t WM_TIMER = 0x0113;
+inline constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
 inline constexpr std::uint32_t WM_HOTKEY = 0x0312;
 inline constexpr std::uint32_t WM_USER = 0x0400;
 
@@ -73,7 +75,13 @@ inline constexpr std::uint32_t RDW_ALLCHILDREN = 0x0080;
 inline constexpr std::uint32_t RDW_FRAME = 0x0400;
 inline constexpr WParam ICON_BIG = 1;
 inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_MINIMIZE = 6;
 inline constexpr int SW_SHOWNA = 8;
+inline constexpr int SW_RESTORE = 9;
+inline constexpr WParam SC_MINIMIZE = 0xF020;
+inline constexpr WParam SC_CLOSE = 0xF060;
+inline constexpr int SM_CYSCREEN = 1;
 }  // namespace wnd
 
 // Message-box flags and answers, and the help engine's commands.
@@ -113,6 +121,16 @@ inline constexpr std::uint16_t VK_HOME = 36;
 inline constexpr std::uint16_t VK_UP = 38;
 inline constexpr std::uint16_t VK_DOWN = 40;
 }  // namespace vk
+
+// The record WM_GETMINMAXINFO's lParam points to (MINMAXINFO): five points
+// of two 32-bit coordinates each.
+struct MinMaxInfo {
+  std::int32_t reserved[2];
+  std::int32_t maxSize[2];
+  std::int32_t maxPosition[2];
+  std::int32_t minTrackSize[2];
+  std::int32_t maxTrackSize[2];
+};
 
 // Popup menus: the messages their owner window gets, the menu-item state
 // flags, the message-filter hook's menu code and the system colours of menus.

@@ -52,6 +52,8 @@ class IWindows {
                                      std::int32_t value) = 0;
   virtual bool RedrawWindow(WindowHandle window, std::uint32_t flags) = 0;
   virtual WindowHandle GetForegroundWindow() = 0;
+  virtual bool SetForegroundWindow(WindowHandle window) = 0;
+  virtual bool BringWindowToTop(WindowHandle window) = 0;
   virtual bool ShowWindow(WindowHandle window, int command) = 0;
   virtual WindowHandle FindWindow(std::string_view className, std::string_view title) = 0;
 

@@ -7,6 +7,15 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t\v\f";
 
+// The key under which names that compare equal without regard to ASCII case meet.
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
 std::string_view Trim(std::string_view text) {
   const auto first = text.find_first_not_of(kBlanks);
   if (first == std::string_view::npos) return {};
@@ -55,6 +64,8 @@ IniFile::IniFile(std::string_view text) {
       if (close == 0 || close == std::string_view::npos) continue;
       sections_.push_back({std::string(Trim(line.substr(1, close - 1))), {}});
       current = &sections_.back();
+      if (!current->name.empty())
+        firstSection_.emplace(UpperAscii(current->name), sections_.size() - 1);
       continue;
     }
     if (current == nullptr) continue;
@@ -68,10 +79,35 @@ IniFile::IniFile(std::string_view text) {
 }
 
 const IniFile::Section* IniFile::FindSection(std::string_view name) const {
-  for (const Section& section : sections_) {
-    if (!section.name.empty() && SameTextAscii(section.name, name)) return &section;
+  if (name.empty()) return nullptr;
+  const auto found = firstSection_.find(UpperAscii(name));
+  return found == firstSection_.end() ? nullptr : &sections_[found->second];
+}
+
+std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(
+    std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> values;
+  const Section* found = FindSection(section);
+  if (found == nullptr) return values;
+  // A key keeps the place of its first line and the spelling of its last,
+  // as setting each line's value in turn would leave it.
+  std::unordered_map<std::string, std::size_t> positions;
+  for (const std::string& key : ReadSection(section)) {
+    const auto [at, added] = positions.emplace(UpperAscii(key), values.size());
+    if (added) {
+      values.emplace_back(key, std::string());
+    } else {
+      values[at->second].first = key;
+    }
   }
-  return nullptr;
+  std::vector<bool> filled(values.size(), false);
+  for (const Entry& entry : found->entries) {
+    const auto at = positions.find(UpperAscii(entry.key));
+    if (at == positions.end() || filled[at->second]) continue;
+    filled[at->second] = true;
+    values[at->second].second = std::string(Unquote(entry.value).substr(0, kValueBuffer - 1));
+  }
+  return values;
 }
 
 std::vector<std::string> IniFile::ReadSections() const {

@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace corvelle {
@@ -44,6 +46,11 @@ class IniFile {
   // within the limit; `defaultValue` when either is missing.
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view defaultValue) const;
+  // What ReadSection and ReadString give for every key of the section, each
+  // key once in one pass: at the place of its first line, with the value of
+  // its first line and the spelling of its last.
+  std::vector<std::pair<std::string, std::string>> ReadSectionValues(
+      std::string_view section) const;
 
  private:
   struct Entry {
@@ -57,6 +64,9 @@ class IniFile {
   const Section* FindSection(std::string_view name) const;
 
   std::vector<Section> sections_;
+  // The first section of each upper-cased name, so that files with many
+  // sections do not take quadratic time to read.
+  std::unordered_map<std::string, std::size_t> firstSection_;
 };
 
 }  // namespace corvelle

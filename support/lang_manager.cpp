@@ -85,8 +85,9 @@ void TLangFile::LoadFromFile(std::string_view path) {
 
   for (const std::string& name : names) {
     TFormLang& section = AddSection(name);
-    for (const std::string& key : ini.ReadSection(name)) {
-      section.SetValue(key, ini.ReadString(name, key, ""));
+    // Each key once, in a new section: appended without a search per line.
+    for (auto& [key, value] : ini.ReadSectionValues(name)) {
+      if (!value.empty()) section.Add(key + "=" + value);
     }
   }
 }

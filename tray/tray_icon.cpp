@@ -1,7 +1,9 @@
 #include "tray/tray_icon.h"
 
+#include <exception>
 #include <utility>
 
+#include "framework/forms.h"
 #include "support/utils.h"
 
 namespace corvelle {
@@ -87,15 +89,21 @@ LResult TQvtrayIcon::WndProc(std::uint32_t message, WParam wParam, LParam lParam
   if (message != TrayCallbackMessage) {
     return platform_.windows.DefWindowProc(Handle(), message, wParam, lParam);
   }
-  switch (static_cast<std::uint32_t>(lParam)) {
-    case msg::WM_MOUSEMOVE: MouseMove(); break;
-    case msg::WM_LBUTTONDOWN: MouseDown(TMouseButton::mbLeft); break;
-    case msg::WM_LBUTTONUP: MouseUp(TMouseButton::mbLeft); break;
-    case msg::WM_LBUTTONDBLCLK: DblClick(TMouseButton::mbLeft); break;
-    case msg::WM_RBUTTONDOWN: MouseDown(TMouseButton::mbRight); break;
-    case msg::WM_RBUTTONUP: MouseUp(TMouseButton::mbRight); break;
-    case msg::WM_RBUTTONDBLCLK: DblClick(TMouseButton::mbRight); break;
-    default: break;  // middle button, wheel and the rest
+  // The icon's window belongs to no component: a handler's error goes to
+  // the application's handler from here, and never to the system.
+  try {
+    switch (static_cast<std::uint32_t>(lParam)) {
+      case msg::WM_MOUSEMOVE: MouseMove(); break;
+      case msg::WM_LBUTTONDOWN: MouseDown(TMouseButton::mbLeft); break;
+      case msg::WM_LBUTTONUP: MouseUp(TMouseButton::mbLeft); break;
+      case msg::WM_LBUTTONDBLCLK: DblClick(TMouseButton::mbLeft); break;
+      case msg::WM_RBUTTONDOWN: MouseDown(TMouseButton::mbRight); break;
+      case msg::WM_RBUTTONUP: MouseUp(TMouseButton::mbRight); break;
+      case msg::WM_RBUTTONDBLCLK: DblClick(TMouseButton::mbRight); break;
+      default: break;  // middle button, wheel and the rest
+    }
+  } catch (...) {
+    HandleUnownedException(std::current_exception());
   }
   return 0;
 }

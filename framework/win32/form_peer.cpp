@@ -17,13 +17,19 @@ class FormPeer final : public OwnWindowPeer {
  public:
   explicit FormPeer(TForm& form) : OwnWindowPeer(form), form_(form) {
     const bool sized = form.Width() > 0 && form.Height() > 0;
+    const DWORD style = form.MaximizeBox ? DWORD{WS_OVERLAPPEDWINDOW}
+                                         : DWORD{WS_OVERLAPPEDWINDOW} & ~DWORD{WS_MAXIMIZEBOX};
     CreateOwn({.className = "CorvelleForm",
                .title = form.Caption().c_str(),
-               .style = WS_OVERLAPPEDWINDOW,
+               .style = style,
                .x = sized ? form.Left() : CW_USEDEFAULT,
                .y = sized ? form.Top() : CW_USEDEFAULT,
                .width = sized ? form.Width() : CW_USEDEFAULT,
                .height = sized ? form.Height() : CW_USEDEFAULT});
+    if (form.Icon != 0) {
+      ::SendMessageA(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ToHicon(form.Icon)));
+      ::SendMessageA(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ToHicon(form.Icon)));
+    }
     ChangedOwn(TChange::Style);
     Changed(TChange::Enabled);
     if (form.Visible()) Changed(TChange::Visible);
@@ -103,6 +109,12 @@ void ShowHint(TControl& control, HWND window, const std::string& hint) {
   TForm* form = FormOf(control);
   if (form == nullptr || form == &control) return;
   if (auto* peer = dynamic_cast<FormPeer*>(form->Peer())) peer->SetToolHint(window, hint);
+}
+
+void RemoveHint(HWND window) {
+  if (auto* form = dynamic_cast<FormPeer*>(PeerBase::Of(::GetAncestor(window, GA_ROOT)))) {
+    form->SetToolHint(window, "");
+  }
 }
 
 std::unique_ptr<IControlPeer> MakeFormPeer(TForm& form) { return std::make_unique<FormPeer>(form); }

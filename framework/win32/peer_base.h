@@ -39,6 +39,9 @@ std::string WindowText(HWND window);
 // Shows `hint` as the tooltip of `window` (none when empty), through the
 // tooltip window of the form that contains `control`.
 void ShowHint(TControl& control, HWND window, const std::string& hint);
+// Takes `window` out of its form's tooltip, so that the tooltip's record on
+// the window goes before the window.
+void RemoveHint(HWND window);
 
 // What every peer shares: its control, its window, and the state that all
 // controls have.
@@ -129,6 +132,9 @@ class SystemPeer : public PeerBase {
   explicit SystemPeer(TControl& control) : PeerBase(control) {}
   ~SystemPeer() override;
   WNDPROC Original() const { return original_; }
+  // The parent's destruction took the window with it: the peer lets go of
+  // the handle, which the system may soon give to another window.
+  void WindowDestroyed();
 
  protected:
   // Throws std::runtime_error when the window cannot be made.

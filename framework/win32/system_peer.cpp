@@ -17,6 +17,9 @@ LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   // A group box passes on the notifications of the controls inside it.
   if (RouteNotification(message, wParam, lParam)) return 0;
   switch (message) {
+    case WM_NCDESTROY:
+      peer->WindowDestroyed();
+      return ::CallWindowProcA(original, window, message, wParam, lParam);
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       if (DispatchKeyDown(peer->Control(), wParam)) return 0;
@@ -37,8 +40,16 @@ LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
+void SystemPeer::WindowDestroyed() {
+  ::SetWindowLongPtrA(window_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+  ::RemovePropA(window_.get(), kPeerProperty);
+  hwnd_ = nullptr;
+  (void)window_.release();
+}
+
 SystemPeer::~SystemPeer() {
   if (!window_) return;
+  RemoveHint(window_.get());
   ::SetWindowLongPtrA(window_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
   ::RemovePropA(window_.get(), kPeerProperty);
   hwnd_ = nullptr;

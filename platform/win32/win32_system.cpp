@@ -138,4 +138,6 @@ std::string Win32System::ExecutablePath() {
   }
 }
 
+int Win32System::GetSystemMetrics(int index) { return ::GetSystemMetrics(index); }
+
 }  // namespace corvelle::win32

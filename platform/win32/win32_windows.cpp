@@ -13,6 +13,8 @@ static_assert(offsetof(corvelle::CopyDataBlock, cbData) == offsetof(COPYDATASTRU
 static_assert(offsetof(corvelle::CopyDataBlock, lpData) == offsetof(COPYDATASTRUCT, lpData));
 
 namespace corvelle::win32 {
+
+static_assert(sizeof(MINMAXINFO) == sizeof(MinMaxInfo));
 namespace {
 
 // Not HWND_MESSAGE: a message-only window never sees broadcasts such as
@@ -125,6 +127,14 @@ bool Win32Windows::RedrawWindow(WindowHandle window, std::uint32_t flags) {
 }
 
 WindowHandle Win32Windows::GetForegroundWindow() { return FromHwnd(::GetForegroundWindow()); }
+
+bool Win32Windows::SetForegroundWindow(WindowHandle window) {
+  return ::SetForegroundWindow(ToHwnd(window)) != FALSE;
+}
+
+bool Win32Windows::BringWindowToTop(WindowHandle window) {
+  return ::BringWindowToTop(ToHwnd(window)) != FALSE;
+}
 
 bool Win32Windows::ShowWindow(WindowHandle window, int command) {
   return ::ShowWindow(ToHwnd(window), command) != FALSE;

@@ -29,6 +29,8 @@ class Win32Windows final : public IWindows {
   std::int32_t SetWindowLong(WindowHandle window, std::int32_t index, std::int32_t value) override;
   bool RedrawWindow(WindowHandle window, std::uint32_t flags) override;
   WindowHandle GetForegroundWindow() override;
+  bool SetForegroundWindow(WindowHandle window) override;
+  bool BringWindowToTop(WindowHandle window) override;
   bool ShowWindow(WindowHandle window, int command) override;
   WindowHandle FindWindow(std::string_view className, std::string_view title) override;
   bool HasLayeredWindowAttributes() override { return setLayered_ != nullptr; }

@@ -1,60 +1,303 @@
-// corvelle.exe as a user meets it: its own icon in the notification area,
-// mouse events on it, a taskbar restart, and a clean exit.
+// corvelle.exe as a user meets it, with the real hook library: its own icon
+// five seconds after start, the window shown and hidden by hot key, close,
+// minimise and Esc, a window sent to the tray and back, settings kept over a
+// restart, a language file, and the exit that puts everything back.
+
+#include "platform/win32/win32_api.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/win32/handle_cast.h"
-#include "platform/win32/win32_api.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/window_base.h"
 #include "tests/e2e/harness/harness.h"
 #include "tray/tray_icon.h"
 
 namespace corvelle {
 namespace {
 
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kOwnIconId = 6454667;
+constexpr char kSettingsKey[] = "Software\\Wystan\\Corvelle\\TrayIconManager";
+
 bool IsOwnIconAdd(const e2e::TrayEvent& event) {
-  return event.message == nim::NIM_ADD && event.tip == "Corvelle";
+  return event.message == nim::NIM_ADD && event.id == kOwnIconId;
 }
 
-TEST(AppE2E, ShowsItsIconReportsMouseEventsAndRemovesTheIconOnExit) {
+bool HasOwnIconAdd(const std::vector<e2e::TrayEvent>& events) {
+  return std::any_of(events.begin(), events.end(), IsOwnIconAdd);
+}
+
+// xdotool with `arguments`; true when it exits with 0. Wine starts Unix
+// programs without a handle to wait on, so a shell leaves the exit code in a
+// file that the test waits for.
+bool Xdotool(const std::vector<std::string>& arguments) {
+  static int runs = 0;
+  const std::string result = "/tmp/corvelle-app-xdotool-" +
+                             std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++runs);
+  std::string command = "timeout 10 xdotool";
+  for (const std::string& argument : arguments) command += " '" + argument + "'";
+  command += " >/dev/null 2>&1; echo $? >" + result + ".tmp && mv " + result + ".tmp " + result;
+  e2e::ChildProcess shell("Z:\\bin\\sh", {"-c", command});
+  std::string windowsPath = "Z:" + result;
+  std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+  std::string exitCode;
+  const bool finished = e2e::WaitUntil([&] {
+    std::ifstream file(windowsPath);
+    return file && std::getline(file, exitCode);
+  });
+  ::DeleteFileA(windowsPath.c_str());
+  return finished && exitCode == "0";
+}
+
+// A visible window of the test's own, put in front; the X focus goes to the
+// Wine window that holds it, so that typed global hot keys arrive.
+class TestWindow final : public win32::WindowBase {
+ public:
+  explicit TestWindow(const char* title) : title_(title) {
+    Create({.className = "CorvelleAppE2EWindow",
+            .title = title,
+            .style = WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+            .x = 200,
+            .y = 200,
+            .width = 300,
+            .height = 200});
+  }
+  ~TestWindow() override { Destroy(); }
+
+  // Types `keys` with this window in front.
+  bool Type(const std::string& keys) {
+    ::SetForegroundWindow(hwnd());
+    for (const char* name : {"Wine desktop", title_}) {
+      if (Xdotool({"search", "--name", name, "windowfocus", "--sync", "key", keys})) return true;
+    }
+    return false;
+  }
+
+ private:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    return Default(message, wParam, lParam);
+  }
+  const char* title_;
+};
+
+HKEY CurrentUser() {
+  return reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(reg::HKEY_CURRENT_USER)));
+}
+
+std::string ValueOf(const char* name) {
+  char buffer[256] = {};
+  DWORD size = sizeof buffer;
+  if (::RegGetValueA(CurrentUser(), kSettingsKey, name, RRF_RT_REG_SZ, nullptr, buffer, &size) !=
+      0) {
+    return "<none>";
+  }
+  return buffer;
+}
+
+void SetValue(const char* key, const char* name, const std::string& value) {
+  HKEY opened = nullptr;
+  ASSERT_EQ(::RegCreateKeyExA(CurrentUser(), key, 0, nullptr, 0, reg::KEY_ALL_ACCESS, nullptr,
+                              &opened, nullptr),
+            0);
+  const win32::UniqueKey owner(opened);
+  ::RegSetValueExA(opened, name, 0, reg::REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
+}
+
+struct ChildSearch {
+  const std::string& text;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchChild(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ChildSearch*>(data);
+  char buffer[256] = {};
+  ::GetWindowTextA(window, buffer, sizeof buffer);
+  if (search->text != buffer) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The first child window at any depth whose text is `text`.
+HWND FindChild(HWND parent, const std::string& text) {
+  ChildSearch search{text};
+  ::EnumChildWindows(parent, &MatchChild, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+class AppE2E : public ::testing::Test {
+ protected:
+  void SetUp() override { ::RegDeleteTreeA(CurrentUser(), "Software\\Wystan"); }
+  void TearDown() override { ::RegDeleteTreeA(CurrentUser(), "Software\\Wystan"); }
+
+  // Starts Corvelle and waits for its (hidden) main window.
+  void Start() {
+    app_.emplace(e2e::ToolPath("corvelle.exe"), std::vector<std::string>{});
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (main_ = Main()) != nullptr; })) << "no main window";
+  }
+  static HWND Main() { return ::FindWindowA("CorvelleForm", "Corvelle"); }
+
+  // Presses the Exit button and answers the question.
+  void Exit(bool yes) {
+    const HWND button = FindChild(main_, "E&xit");
+    ASSERT_NE(button, nullptr);
+    ::PostMessageA(main_, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(button));
+    HWND box = nullptr;
+    // The box is found while it is still being made: its text comes last.
+    ASSERT_TRUE(e2e::WaitUntil([&] {
+      box = ::FindWindowA("#32770", "Corvelle");
+      return box != nullptr && FindChild(box, "Do you want exit?") != nullptr;
+    })) << "no question";
+    ::PostMessageA(box, WM_COMMAND, yes ? IDYES : IDNO, 0);
+    if (yes) {
+      // Pumping: the program's end restores windows of this test, which
+      // needs this thread's answer.
+      ASSERT_TRUE(e2e::WaitUntil([&] { return !app_->Running(); })) << "still running";
+      ASSERT_EQ(app_->Wait(0ms), 0u);
+      app_.reset();
+      return;
+    }
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ::FindWindowA("#32770", "Corvelle") == nullptr; }));
+  }
+
+  std::optional<e2e::ChildProcess> app_;
+  HWND main_ = nullptr;
+};
+
+TEST_F(AppE2E, ShowsItsOwnIconAfterFiveSecondsAndAnswersNoByRunningOn) {
   e2e::TraySpy spy;
-  e2e::LogFile log("corvelle");
-  e2e::ChildProcess app(e2e::ToolPath("corvelle.exe"), {"/log", log.Path()});
-
-  ASSERT_TRUE(spy.WaitFor([](const auto& events) {
-    return std::any_of(events.begin(), events.end(), IsOwnIconAdd);
-  })) << e2e::Describe(spy.Events());
-  const e2e::TrayEvent add = spy.Events().front();
-  EXPECT_EQ(add.flags, 7u);
+  const auto start = std::chrono::steady_clock::now();
+  Start();
+  EXPECT_FALSE(spy.WaitFor(HasOwnIconAdd, 4000ms)) << "too early: " << e2e::Describe(spy.Events());
+  ASSERT_TRUE(spy.WaitFor(HasOwnIconAdd, 10s)) << e2e::Describe(spy.Events());
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(elapsed, 4500ms);
+  const e2e::TrayEvent add = *std::find_if(spy.Events().begin(), spy.Events().end(), IsOwnIconAdd);
+  EXPECT_EQ(add.tip, "Corvelle");
   EXPECT_EQ(add.callbackMessage, TrayCallbackMessage);
-  EXPECT_EQ(add.iconWidth, static_cast<std::uint32_t>(::GetSystemMetrics(SM_CXSMICON)))
-      << "the small program icon from the resources";
 
-  const HWND iconWindow = win32::ToHwnd(add.window);
-  ::PostMessageA(iconWindow, TrayCallbackMessage, add.id, WM_LBUTTONDOWN);
-  ::PostMessageA(iconWindow, TrayCallbackMessage, add.id, WM_LBUTTONUP);
-  ::PostMessageA(iconWindow, TrayCallbackMessage, add.id, WM_LBUTTONDBLCLK);
-  ASSERT_TRUE(log.WaitForLine("double click left")) << log.Dump();
-  EXPECT_TRUE(log.WaitForLine("mouse down left", std::chrono::milliseconds(0)));
-  EXPECT_TRUE(log.WaitForLine("mouse up left", std::chrono::milliseconds(0)));
+  Exit(false);
+  EXPECT_TRUE(app_->Running());
+  EXPECT_FALSE(::IsWindowVisible(main_));
 
   spy.Clear();
-  spy.BroadcastTaskbarCreated();
-  ASSERT_TRUE(spy.WaitFor([](const auto& events) {
-    return std::any_of(events.begin(), events.end(), IsOwnIconAdd);
-  })) << "the icon comes back after a taskbar restart"
-      << e2e::Describe(spy.Events());
-
-  spy.Clear();
-  const HWND main = ::FindWindowA("CorvelleMainWindow", "Corvelle");
-  ASSERT_NE(main, nullptr);
-  ::PostMessageA(main, WM_CLOSE, 0, 0);
-  ASSERT_EQ(app.Wait(e2e::kDefaultTimeout), 0u) << log.Dump();
-  const auto events = spy.EventsOf(add.window, add.id);
+  Exit(true);
+  const auto events = spy.EventsOf(add.window, kOwnIconId);
   ASSERT_EQ(events.size(), 1u) << e2e::Describe(spy.Events());
   EXPECT_EQ(events[0].message, nim::NIM_DELETE);
-  EXPECT_TRUE(log.WaitForLine("exit", std::chrono::milliseconds(0))) << log.Dump();
+}
+
+TEST_F(AppE2E, HotKeyShowsAndHidesAndClosingOnlyHides) {
+  Start();
+  TestWindow other("Corvelle test window");
+  ASSERT_TRUE(other.Type("ctrl+alt+h"));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) != FALSE; }));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return ::GetForegroundWindow() == main_; }));
+  ASSERT_TRUE(Xdotool({"key", "ctrl+alt+h"}));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) == FALSE; }))
+      << "pressed again while in front: hidden";
+
+  // Close and minimise hide the window; the program runs on. (Esc is the
+  // form's key rule, tested natively: here the keys of the hot key just
+  // typed may still read as held, which rightly keeps Esc from counting.)
+  for (const char* how : {"close", "minimise"}) {
+    SCOPED_TRACE(how);
+    // A key that xdotool sends while X moves the focus can get lost: the
+    // press is repeated, a bounded number of times, until the window shows.
+    bool shown = false;
+    for (int press = 0; press < 3 && !shown; ++press) {
+      ASSERT_TRUE(other.Type("ctrl+alt+h"));
+      shown = e2e::WaitUntil([&] { return ::IsWindowVisible(main_) != FALSE; }, 3s);
+    }
+    ASSERT_TRUE(shown);
+    const std::string way = how;
+    if (way == "close") ::PostMessageA(main_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (way == "minimise") ::PostMessageA(main_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) == FALSE; }));
+    EXPECT_TRUE(app_->Running());
+  }
+}
+
+TEST_F(AppE2E, MinimiseHotKeySendsTheWindowInFrontToTheTrayAndAPressBringsItBack) {
+  e2e::TraySpy spy;
+  Start();
+  TestWindow window("Corvelle trayed window");
+  ASSERT_TRUE(window.Type("ctrl+alt+m"));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(window.hwnd()) == FALSE; }));
+  e2e::TrayEvent add;
+  ASSERT_TRUE(spy.WaitFor([&](const auto& events) {
+    for (const auto& event : events) {
+      if (event.message == nim::NIM_ADD && event.tip == "Corvelle trayed window") add = event;
+    }
+    return add.window != 0;
+  })) << e2e::Describe(spy.Events());
+
+  ::PostMessageA(win32::ToHwnd(add.window), TrayCallbackMessage, add.id, WM_RBUTTONDOWN);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(window.hwnd()) != FALSE; }));
+  EXPECT_TRUE(spy.WaitFor([&](const auto&) {
+    const auto events = spy.EventsOf(add.window, add.id);
+    return !events.empty() && events.back().message == nim::NIM_DELETE;
+  })) << e2e::Describe(spy.Events());
+  EXPECT_TRUE(app_->Running()) << "the icon was freed from its own mouse handler";
+
+  // Sent again; the end of the program brings it back.
+  ASSERT_TRUE(window.Type("ctrl+alt+m"));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(window.hwnd()) == FALSE; }));
+  Exit(true);
+  EXPECT_TRUE(::IsWindowVisible(window.hwnd()));
+}
+
+TEST_F(AppE2E, AHiddenIconComesBackAtTheEndAndTheSettingsAreKept) {
+  // The tray client's executable is remembered as hidden.
+  const std::string entry = std::string(kSettingsKey) + "\\AutoHideFiles\\0";
+  SetValue(entry.c_str(), "ExeName", "TRAYCLIENT.EXE");
+  SetValue(entry.c_str(), "IconState", "0");
+  SetValue(entry.c_str(), "Order", "0");
+  SetValue(kSettingsKey, "InactiveInterval", "4000");
+
+  e2e::TraySpy spy;
+  Start();
+  e2e::TrayClient client({"add id=5 tip=\"Hidden one\""});
+  ASSERT_TRUE(client.WaitForLine("notify add")) << client.Log().Dump();
+  EXPECT_TRUE(spy.EventsOf(client.Window("main"), 5).empty())
+      << "kept from the notification area: " << e2e::Describe(spy.Events());
+
+  Exit(true);
+  const auto events = spy.EventsOf(client.Window("main"), 5);
+  ASSERT_FALSE(events.empty()) << e2e::Describe(spy.Events());
+  EXPECT_EQ(events.back().message, nim::NIM_ADD);
+  EXPECT_EQ(events.back().tip, "Hidden one");
+
+  EXPECT_EQ(ValueOf("InactiveInterval"), "4000");
+  EXPECT_EQ(ValueOf("Width"), "330");
+  EXPECT_EQ(ValueOf("ShowHotKey"), "49224");
+  EXPECT_EQ(ValueOf("IfNoTitleThenExeName"), "<none>");
+}
+
+TEST_F(AppE2E, ALanguageFileNamedInTheSettingsTranslatesTheWindow) {
+  const std::string folder = e2e::ToolPath("");
+  const std::string path = folder + "e2e_test_language.lng";
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << "[Header]\r\nLanguage=Testish\r\n[TfrmMain]\r\n"
+            "chbxHideTrayIcon.Caption=Hide the icon (test)\r\n";
+  }
+  SetValue(kSettingsKey, "LangFileName", "e2e_test_language.lng");
+  Start();
+  EXPECT_TRUE(e2e::WaitUntil([&] { return FindChild(main_, "Hide the icon (test)") != nullptr; }));
+  Exit(true);
+  ::DeleteFileA(path.c_str());
+  EXPECT_EQ(ValueOf("LangFileName"), "e2e_test_language.lng");
 }
 
 }  // namespace

@@ -539,6 +539,7 @@ class MovedProgram final : public ISystem {
     return real_.GetShortPathName(path);
   }
   std::string ExecutablePath() override { return path_; }
+  int GetSystemMetrics(int index) override { return real_.GetSystemMetrics(index); }
 
  private:
   ISystem& real_;

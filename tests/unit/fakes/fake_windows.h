@@ -49,7 +49,6 @@ class FakeWindows final : public IWindows {
   void DestroyWindow(WindowHandle window) { windows_.erase(window); }
   FakeWindow& Window(WindowHandle window) { return windows_.at(window); }
   std::size_t WindowCount() const { return windows_.size(); }
-  void SetForegroundWindow(WindowHandle window) { foreground_ = window; }
 
   // Delivers queued posts to message windows, in order, until none is left.
   void DeliverPosted();
@@ -57,6 +56,7 @@ class FakeWindows final : public IWindows {
   std::vector<PostedMessage> posted;
   std::vector<LayeredCall> layeredCalls;
   std::vector<WindowHandle> redrawn;
+  std::vector<WindowHandle> broughtToTop;
   std::vector<IconHandle> liveIconCopies;
 
   std::unique_ptr<IMessageWindow> CreateMessageWindow(MessageHandler handler) override;
@@ -76,6 +76,14 @@ class FakeWindows final : public IWindows {
   std::int32_t SetWindowLong(WindowHandle window, std::int32_t index, std::int32_t value) override;
   bool RedrawWindow(WindowHandle window, std::uint32_t flags) override;
   WindowHandle GetForegroundWindow() override { return foreground_; }
+  bool SetForegroundWindow(WindowHandle window) override {
+    foreground_ = window;
+    return window != 0;
+  }
+  bool BringWindowToTop(WindowHandle window) override {
+    broughtToTop.push_back(window);
+    return IsWindow(window);
+  }
   bool ShowWindow(WindowHandle window, int command) override;
   WindowHandle FindWindow(std::string_view className, std::string_view title) override;
   bool HasLayeredWindowAttributes() override { return layeringAvailable; }

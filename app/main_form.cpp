@@ -1,0 +1,683 @@
+#include "app/main_form.h"
+
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "app/settings.h"
+#include "support/utils.h"
+#include "support/wnd_utils.h"
+
+namespace corvelle {
+namespace {
+
+constexpr char kTaskbarCreated[] = "TaskbarCreated";
+constexpr char kStartEventName[] = "zaboj7452";
+constexpr std::uint32_t kExitBoxFlags = mb::MB_YESNO | mb::MB_ICONQUESTION | mb::MB_DEFBUTTON2;
+
+// Images of ilCheckIcons for the stay-on-top button.
+constexpr int kStayOnTopOffImage = 3;
+constexpr int kStayOnTopOnImage = 4;
+
+// The grid's border, which its single column leaves free.
+constexpr int kGridFrame = 4;
+
+// Hot keys as the program ships them: Ctrl+Alt+H, Ctrl+Alt+I, Ctrl+Alt+M.
+constexpr TShortCut kShowHotKey = 49224;
+constexpr TShortCut kShowTrayMenuHotKey = 49225;
+constexpr TShortCut kMinimizeHotKey = 49229;
+
+// The addresses behind the information panel's links.
+constexpr char kHomepageUrl[] = "https://corvelle.wystan.example/";
+constexpr char kSupportAddress[] = "support@corvelle.wystan.example";
+constexpr char kDesignUrl[] = "https://design.wystan.example/";
+
+template <typename T>
+T& Placed(T& control, TControl& parent, int left, int top, int width, int height) {
+  control.SetParent(&parent);
+  control.SetBounds(left, top, width, height);
+  return control;
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(Platform& platform, IMenuSystem& menus)
+    : TForm("TfrmMain"),
+      pgctrlMain(Create<TPageControl>("pgctrlMain")),
+      tsTrayIconManager(Create<TTabSheet>("tsTrayIconManager")),
+      tsOptions(Create<TTabSheet>("tsOptions")),
+      btnRestoreIcons(Create<TButton>("btnRestoreIcons")),
+      lblLanguage(Create<TLabel>("lblLanguage")),
+      cbbxLanguage(Create<TComboBox>("cbbxLanguage")),
+      chbxHideTrayIcon(Create<TCheckBox>("chbxHideTrayIcon")),
+      chbxNotLoadAtStartup(Create<TCheckBox>("chbxNotLoadAtStartup")),
+      chbxStayOnTop(Create<TCheckBox>("chbxStayOnTop")),
+      lblTrayIconManager(Create<TLabel>("lblTrayIconManager")),
+      hkTrayIconManager(Create<THotKeyEx>("hkTrayIconManager")),
+      lblShowTrayMenu(Create<TLabel>("lblShowTrayMenu")),
+      hkShowTrayMenu(Create<THotKeyEx>("hkShowTrayMenu")),
+      grbxTrayIconList(Create<TGroupBox>("grbxTrayIconList")),
+      lblInactiveInterval(Create<TLabel>("lblInactiveInterval")),
+      edInactiveInterval(Create<TSpinEdit>("edInactiveInterval")),
+      chbxAddToBegin(Create<TCheckBox>("chbxAddToBegin")),
+      chbxReverIconsMenu(Create<TCheckBox>("chbxReverIconsMenu")),
+      chbxShowNameOfExecutable(Create<TCheckBox>("chbxShowNameOfExecutable")),
+      chbxHideLongTimeNotUsed(Create<TCheckBox>("chbxHideLongTimeNotUsed")),
+      lblRecentlyUsedInterval(Create<TLabel>("lblRecentlyUsedInterval")),
+      edRecentlyUsedInterval(Create<TSpinEdit>("edRecentlyUsedInterval")),
+      grbxOther(Create<TGroupBox>("grbxOther")),
+      lblTaskbar(Create<TLabel>("lblTaskbar")),
+      trbrTaskbar(Create<TTrackBar>("trbrTaskbar")),
+      lblMainWnd(Create<TLabel>("lblMainWnd")),
+      trbrMainWnd(Create<TTrackBar>("trbrMainWnd")),
+      lblCorvelleShadow(Create<TLabel>("lblCorvelleShadow")),
+      lblCorvelle(Create<TLabel>("lblCorvelle")),
+      lblVersionShadow(Create<TLabel>("lblVersionShadow")),
+      lblVersion(Create<TLabel>("lblVersion")),
+      lblHomepageCaption(Create<TLabel>("lblHomepageCaption")),
+      lblHomepage(Create<TQvURLLabel>("lblHomepage", platform)),
+      lblSupportCaption(Create<TLabel>("lblSupportCaption")),
+      lblSupport(Create<TQvURLLabel>("lblSupport", platform)),
+      lblDesignCaption(Create<TLabel>("lblDesignCaption")),
+      lblDesign(Create<TQvURLLabel>("lblDesign", platform)),
+      btnHelp(Create<TButton>("btnHelp")),
+      btnExit(Create<TButton>("btnExit")),
+      btnStayOnTop(Create<TSpeedButton>("btnStayOnTop")),
+      aExit(Create<TAction>("aExit")),
+      aShowMainWindow(Create<TAction>("aShowMainWindow")),
+      aHelp(Create<TAction>("aHelp")),
+      aStayOnTop(Create<TAction>("aStayOnTop")),
+      tmrTaskbarRestarted(Create<TTimer>("tmrTaskbarRestarted", platform.timers, 5000, false)),
+      tmrSetAutoStart(Create<TTimer>("tmrSetAutoStart", platform.timers, 30000, true)),
+      hkMain(Create<TQvHotKeys>("hkMain", platform)),
+      ppmnTray(Create<TPopupMenu>("ppmnTray")),
+      itmSeparator(Create<TMenuItem>("itmSeparator")),
+      itmShowMainWindow(Create<TMenuItem>("itmShowMainWindow")),
+      itmExit(Create<TMenuItem>("itmExit")),
+      platform_(platform),
+      menus_(menus) {
+  BuildControls();
+  WireHandlers();
+}
+
+TfrmMain::~TfrmMain() {
+  FormDestroy();
+  // The controls' handlers and the window reach the members; they go first.
+  DestroyHandle();
+}
+
+void TfrmMain::BuildControls() {
+  SetCaption("Corvelle");
+  SetBounds(100, 75, MainFormWidth, MainFormHeight);
+  MaximizeBox = false;
+  KeyPreview = true;
+
+  Placed(pgctrlMain, *this, 0, 0, 322, 404);
+  Placed(tsTrayIconManager, pgctrlMain, 0, 0, 0, 0).SetCaption("&Tray Icon List");
+  tsTrayIconManager.HelpContext = 1;
+  Placed(tsOptions, pgctrlMain, 0, 0, 0, 0).SetCaption("&Options");
+  tsOptions.HelpContext = 2;
+
+  // The list page: the grid above (made with the window), its restore
+  // button below.
+  Placed(btnRestoreIcons, tsTrayIconManager, 4, 346, 306, 25).SetCaption("&Restore icons");
+
+  // The options page.
+  Placed(lblLanguage, tsOptions, 8, 8, 100, 16).SetCaption("Language");
+  Placed(cbbxLanguage, tsOptions, 150, 4, 160, 200);
+  Placed(chbxHideTrayIcon, tsOptions, 8, 30, 140, 18).SetCaption("Hide Tray Icon");
+  Placed(chbxNotLoadAtStartup, tsOptions, 150, 30, 160, 18).SetCaption("Don't load at startup");
+  Placed(chbxStayOnTop, tsOptions, 8, 30, 140, 18).SetCaption("Stay on top");
+  chbxStayOnTop.SetVisible(false);
+  Placed(lblTrayIconManager, tsOptions, 8, 56, 140, 16).SetCaption("Show main window");
+  Placed(hkTrayIconManager, tsOptions, 150, 52, 160, 21);
+  Placed(lblShowTrayMenu, tsOptions, 8, 80, 140, 16).SetCaption("Show tray menu");
+  Placed(hkShowTrayMenu, tsOptions, 150, 76, 160, 21);
+
+  Placed(grbxTrayIconList, tsOptions, 4, 102, 306, 136).SetCaption("Tray icon list");
+  Placed(lblInactiveInterval, grbxTrayIconList, 8, 20, 180, 16)
+      .SetCaption("Inactive interval (ms)");
+  Placed(edInactiveInterval, grbxTrayIconList, 196, 16, 100, 21);
+  Placed(chbxAddToBegin, grbxTrayIconList, 8, 40, 288, 18).SetCaption("Add new icon to top");
+  Placed(chbxReverIconsMenu, grbxTrayIconList, 8, 58, 288, 18).SetCaption("Revert icons menu");
+  Placed(chbxShowNameOfExecutable, grbxTrayIconList, 8, 76, 288, 18)
+      .SetCaption("Show name of executable");
+  Placed(chbxHideLongTimeNotUsed, grbxTrayIconList, 8, 94, 288, 18)
+      .SetCaption("Hide seldom used icons");
+  Placed(lblRecentlyUsedInterval, grbxTrayIconList, 8, 116, 180, 16)
+      .SetCaption("Hide if not used (days)");
+  Placed(edRecentlyUsedInterval, grbxTrayIconList, 196, 112, 100, 21);
+
+  Placed(grbxOther, tsOptions, 4, 242, 306, 76).SetCaption("Other");
+  Placed(lblTaskbar, grbxOther, 8, 22, 140, 16).SetCaption("Taskbar transparency");
+  Placed(trbrTaskbar, grbxOther, 150, 16, 150, 26);
+  Placed(lblMainWnd, grbxOther, 8, 50, 140, 16).SetCaption("Main window transparency");
+  Placed(trbrMainWnd, grbxOther, 150, 44, 150, 26);
+
+  // The information panel: the title and version over their shadows, and
+  // the three links beside their captions.
+  Placed(lblCorvelleShadow, tsOptions, 9, 325, 100, 16);
+  Placed(lblCorvelle, tsOptions, 8, 324, 100, 16);
+  Placed(lblVersionShadow, tsOptions, 9, 343, 100, 16);
+  Placed(lblVersion, tsOptions, 8, 342, 100, 16);
+  Placed(lblHomepageCaption, tsOptions, 120, 322, 60, 14).SetCaption("Homepage:");
+  Placed(lblHomepage, tsOptions, 182, 322, 128, 14).SetCaption("corvelle.wystan.example");
+  lblHomepage.SetURL(kHomepageUrl);
+  lblHomepage.SetHint(kHomepageUrl);
+  Placed(lblSupportCaption, tsOptions, 120, 338, 60, 14).SetCaption("Support:");
+  Placed(lblSupport, tsOptions, 182, 338, 128, 14).SetCaption(kSupportAddress);
+  lblSupport.SetURL(std::string("mailto:") + kSupportAddress);
+  lblSupport.SetHint(std::string("mailto:") + kSupportAddress);
+  Placed(lblDesignCaption, tsOptions, 120, 354, 60, 14).SetCaption("Design:");
+  Placed(lblDesign, tsOptions, 182, 354, 128, 14).SetCaption("Wystan Design");
+  lblDesign.SetURL(kDesignUrl);
+  lblDesign.SetHint(kDesignUrl);
+
+  // The bottom strip and the stay-on-top button at the top right.
+  Placed(btnHelp, *this, 8, 410, 75, 25);
+  Placed(btnExit, *this, 239, 410, 75, 25);
+  Placed(btnStayOnTop, *this, 300, 1, 20, 20);
+  btnStayOnTop.SetGroupIndex(1);
+
+  // Ranges and initial values; the handlers are not wired yet, so nothing runs.
+  edInactiveInterval.SetRange(InactiveIntervalMin, InactiveIntervalMax, 500);
+  edInactiveInterval.SetValue(2000);
+  edRecentlyUsedInterval.SetRange(RecentlyUsedIntervalMin, RecentlyUsedIntervalMax, 1);
+  edRecentlyUsedInterval.SetValue(1);
+  for (TTrackBar* bar : {&trbrTaskbar, &trbrMainWnd}) {
+    bar->SetRange(TransparencyMin, TransparencyMax, 10);
+    bar->SetPosition(TransparencyMax);
+  }
+  hkTrayIconManager.SetHotKey(kShowHotKey);
+  hkShowTrayMenu.SetHotKey(kMinimizeHotKey);
+
+  // Commands.
+  aExit.SetCaption("E&xit");
+  aExit.SetHint("Exit");
+  aShowMainWindow.SetCaption("Show/Hide");
+  aShowMainWindow.SetHint("Show All Icons");
+  aHelp.SetCaption("&Help");
+  aStayOnTop.SetHint("Stay on top");
+  aStayOnTop.SetImageIndex(kStayOnTopOffImage);
+  btnHelp.SetAction(&aHelp);
+  btnExit.SetAction(&aExit);
+  btnStayOnTop.SetAction(&aStayOnTop);
+  btnStayOnTop.SetHint("Stay on top");
+
+  // The tray menu's fixed items; the hidden icons are put above them.
+  itmSeparator.SetCaption("-");
+  itmShowMainWindow.SetAction(&aShowMainWindow);
+  itmExit.SetAction(&aExit);
+  itmExit.Default = true;
+  ppmnTray.OwnerDraw = true;
+  ppmnTray.AutoHotkeys = false;
+  ppmnTray.Items().Add(itmSeparator);
+  ppmnTray.Items().Add(itmShowMainWindow);
+  ppmnTray.Items().Add(itmExit);
+
+  // The global hot keys, registered from the start.
+  for (TShortCut shortCut : {kShowHotKey, kShowTrayMenuHotKey, kMinimizeHotKey}) {
+    TQvHotKey& item = hkMain.HotKeys().Add();
+    item.SetHotKey(shortCut);
+    item.SetEnabled(true);
+  }
+}
+
+void TfrmMain::WireHandlers() {
+  auto run = [this](void (TfrmMain::*handler)()) {
+    return [this, handler](TComponent&) { (this->*handler)(); };
+  };
+  OnKeyDown = [this](TComponent&, std::uint16_t& key, TShiftState shift) {
+    FormKeyDown(key, shift);
+  };
+  OnShow = run(&TfrmMain::FormShow);
+  pgctrlMain.OnChange = run(&TfrmMain::pgctrlMainChange);
+  cbbxLanguage.OnChange = run(&TfrmMain::cbbxLanguageChange);
+  chbxHideTrayIcon.OnClick = run(&TfrmMain::chbxHideTrayIconClick);
+  chbxNotLoadAtStartup.OnClick = run(&TfrmMain::chbxNotLoadAtStartupClick);
+  chbxStayOnTop.OnClick = run(&TfrmMain::chbxStayOnTopClick);
+  edInactiveInterval.OnChange = run(&TfrmMain::edInactiveIntervalChange);
+  hkTrayIconManager.OnSetHotKey = run(&TfrmMain::hkTrayIconManagerSetHotKey);
+  hkShowTrayMenu.OnSetHotKey = run(&TfrmMain::hkShowTrayMenuSetHotKey);
+  chbxAddToBegin.OnClick = run(&TfrmMain::chbxAddToBeginClick);
+  chbxShowNameOfExecutable.OnClick = run(&TfrmMain::chbxShowNameOfExecutableClick);
+  chbxHideLongTimeNotUsed.OnClick = run(&TfrmMain::chbxHideLongTimeNotUsedClick);
+  edRecentlyUsedInterval.OnChange = run(&TfrmMain::edRecentlyUsedIntervalChange);
+  trbrTaskbar.OnChange = run(&TfrmMain::trbrTaskbarChange);
+  trbrMainWnd.OnChange = run(&TfrmMain::trbrMainWndChange);
+  aExit.OnExecute = run(&TfrmMain::aExitExecute);
+  aShowMainWindow.OnExecute = run(&TfrmMain::aShowMainWindowExecute);
+  aHelp.OnExecute = run(&TfrmMain::aHelpExecute);
+  aStayOnTop.OnExecute = run(&TfrmMain::aStayOnTopExecute);
+  tmrTaskbarRestarted.SetOnTimer([this] { tmrTaskbarRestartedTimer(); });
+  tmrSetAutoStart.SetOnTimer([this] { tmrSetAutoStartTimer(); });
+  hkMain.HotKeys().Items(0).OnHotKey = [this](TQvHotKey&) { hkMainHotKeys0HotKey(); };
+  hkMain.HotKeys().Items(1).OnHotKey = [this](TQvHotKey&) { hkMainHotKeys1HotKey(); };
+  hkMain.HotKeys().Items(2).OnHotKey = [this](TQvHotKey&) { hkMainHotKeys2HotKey(); };
+}
+
+// ---- Creation and destruction ----
+
+void TfrmMain::FormCreate() {
+  Autostart = std::make_unique<TWinAutostart>(
+      platform_, "Corvelle", "/start", TAutoStartKind::askLocalMachine, TAutoStartKey::askRunOnce);
+  CreatePeers();
+
+  std::exception_ptr error;
+  try {
+    CreateRunningState();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  // Whatever happened, the autostart value follows the option.
+  try {
+    Autostart->SetAutoStart(!chbxNotLoadAtStartup.Checked());
+  } catch (...) {
+    if (!error) error = std::current_exception();
+  }
+  created_ = true;
+  if (error) std::rethrow_exception(error);
+}
+
+void TfrmMain::CreateRunningState() {
+  TApplication* application = Application();
+  const std::string title = application != nullptr ? application->Title : std::string("Corvelle");
+  SetCaption(title);
+  lblCorvelle.SetCaption(title);
+  lblCorvelleShadow.SetCaption(title);
+  lblVersion.SetCaption(VersionText);
+  lblVersionShadow.SetCaption(VersionText);
+  for (TQvURLLabel* label : {&lblHomepage, &lblSupport, &lblDesign}) {
+    label->SetFontColor(LinkLabelColor);
+  }
+
+  TrayedWindowIcons = std::make_unique<TTrayedWindows>(platform_);
+  const bool layering = IsLayeringAvailable(platform_);
+  trbrTaskbar.SetEnabled(layering);
+  trbrMainWnd.SetEnabled(layering);
+  TaskbarCreatedMessage = platform_.windows.RegisterWindowMessage(kTaskbarCreated);
+  pgctrlMain.SetActivePageIndex(0);
+
+  TrayIconList = std::make_unique<TQvOwnedTrayIconListEx>(platform_);
+  TrayIconList->OwnedTrayIconChanged = [this](TQvOwnedTrayIconList& sender, int index,
+                                              TQvOwnedTrayIconOper oper) {
+    if (TrayMenuItems) TrayMenuItems->TrayIconListChanged(sender, index, oper);
+  };
+  TrayIconList->OwnedTrayIconAfterDelete = [this](TQvOwnedTrayIconList&, int index) {
+    OwnedTrayIconAfterDelete(index);
+  };
+  TrayIconList->ExcludeIcon.ExeName = platform_.system.ExecutablePath();
+
+  OwnTrayIcon = std::make_unique<TQvtrayIcon>(platform_, Caption(), Icon, Handle(), OwnTrayIconID);
+  OwnTrayIcon->SetTip(title);
+  // The icon's window belongs to no component: its handlers run in the
+  // form's guard, so that their errors reach the application's box.
+  OwnTrayIcon->OnDblClick = [this](TQvtrayIcon&, TMouseButton button) {
+    Guarded([&] { TrayIconDblClick(button); });
+  };
+  OwnTrayIcon->OnMouseUp = [this](TQvtrayIcon& sender, TMouseButton button) {
+    Guarded([&] {
+      if (TrayMenuItems) TrayMenuItems->TrayIconMouseUp(sender, button);
+    });
+  };
+  OwnTrayIcon->UseThread = true;
+
+  TrayIconList->ExcludeIcon.IconID = OwnTrayIconID;
+  TrayIconList->AutoSort = true;
+
+  TrayGrid = &Create<TQvTrayGrid>("TrayGrid", platform_, TrayIconList.get());
+  Placed(*TrayGrid, tsTrayIconManager, 4, 4, 306, 336);
+  TrayGrid->SetTitle("Name");
+  HookLibrary = std::make_unique<HookLink>(platform_, [application] {
+    if (application != nullptr) application->Terminate();
+  });
+  IconCommands = std::make_unique<TIconCommands>(*this, platform_, *TrayGrid, TrayIconList.get(),
+                                                 *HookLibrary);
+  btnRestoreIcons.SetAction(&IconCommands->aRestoreIcons);
+  aStayOnTop.SetImageIndex(kStayOnTopOffImage);
+  btnStayOnTop.SetGlyph(&IconCommands->ilCheckIcons, kStayOnTopOffImage);
+  CreateTrayMenu();
+
+  if (application != nullptr) {
+    LangManager = std::make_unique<TQvLangManager>(*application);
+    LangManager->SetLangDirectory(std::string(ExtractFilePath(platform_.system.ExecutablePath())));
+    for (std::size_t i = 0; i < LangManager->Count(); ++i) {
+      cbbxLanguage.Items().Add(LangManager->Strings(i), LangManager->Objects(i));
+    }
+  }
+
+  try {
+    LoadSettings();
+  } catch (const std::exception&) {
+    // The settings read so far stay.
+  }
+  TrayIconList->AddNewIconToBegin = chbxAddToBegin.Checked();
+  TrayIconList->ShowExeName = chbxShowNameOfExecutable.Checked();
+
+  UpdateIconActions();
+  HookLibrary->LoadHookLibrary(TrayIconList->Handle());
+
+  // Releases a "/start" process that waits for this one; the handle stays
+  // open for the life of the process, as that process may still be opening it.
+  startEvent_ = platform_.kernel.OpenEvent(kStartEventName);
+  if (startEvent_) startEvent_->SetEvent();
+
+  tmrTaskbarRestarted.SetEnabled(true);
+  pgctrlMainChange();
+}
+
+void TfrmMain::CreateTrayMenu() {
+  TApplication* application = Application();
+  auto* popupList =
+      application != nullptr ? dynamic_cast<TQvPopupList*>(&application->PopupList()) : nullptr;
+  // Without the menu unit in place the menu keeps its fixed items only.
+  if (popupList == nullptr) return;
+  TrayMenuItems = std::make_unique<TrayMenu>(platform_, menus_, *popupList, ppmnTray, Handle());
+  TrayMenuItems->TrayIconList = TrayIconList.get();
+  TrayMenuItems->RevertIconsMenu = [this] { return chbxReverIconsMenu.Checked(); };
+  TrayMenuItems->UpdateRowCount = [this] {
+    if (TrayGrid != nullptr) TrayGrid->UpdateRowCount();
+  };
+  TrayMenuItems->RedrawRow = [this](int index) {
+    if (TrayGrid != nullptr) TrayGrid->RedrawRow(TrayGrid->FixedRows() + index);
+  };
+  TrayMenuItems->UpdateIconActions = [this] { UpdateIconActions(); };
+  TrayMenuItems->SetShowTrayMenuHotKeyEnabled = [this](bool enabled) {
+    hkMain.HotKeys().Items(1).SetEnabled(enabled);
+  };
+}
+
+void TfrmMain::UpdateIconActions() {
+  if (IconCommands) IconCommands->UpdateIconActions();
+}
+
+void TfrmMain::FormDestroy() {
+  if (!created_ || destroyed_) return;
+  destroyed_ = true;
+  // Each step in its own guard: a refused registry write must not keep the
+  // hidden icons and windows from coming back.
+  Guarded([&] {
+    if (HookLibrary) HookLibrary->UnloadHookLibrary();
+  });
+  Guarded([&] { SaveSettings(); });
+  Guarded([&] {
+    if (!Autostart) return;
+    Autostart->SetAutoStart(!chbxNotLoadAtStartup.Checked());
+    Autostart.reset();
+  });
+  Autostart.reset();
+  Guarded([&] {
+    if (TrayGrid != nullptr) TrayGrid->SetTrayIconList(nullptr);
+    if (IconCommands) IconCommands->SetTrayIconList(nullptr);
+    if (TrayMenuItems) TrayMenuItems->TrayIconList = nullptr;
+  });
+  Guarded([&] {
+    if (!TrayIconList) return;
+    TrayIconList->OwnedTrayIconChanged = nullptr;
+    for (int i = 0; i < TrayIconList->Count(); ++i) TrayIconList->Items(i).UseThread = false;
+    TrayIconList->ShowAllIcons();
+  });
+  Guarded([&] { TrayIconList.reset(); });
+  Guarded([&] {
+    if (!OwnTrayIcon) return;
+    OwnTrayIcon->UseThread = false;
+    OwnTrayIcon.reset();
+  });
+  Guarded([&] {
+    if (TrayedWindowIcons) TrayedWindowIcons->RestoreAll();
+  });
+  TrayedWindowIcons.reset();
+  TrayMenuItems.reset();
+  IconCommands.reset();
+  HookLibrary.reset();
+  LangManager.reset();
+}
+
+// ---- The window ----
+
+std::optional<LResult> TfrmMain::WndProc(std::uint32_t message, WParam wParam, LParam lParam) {
+  if (TaskbarCreatedMessage != 0 && message == TaskbarCreatedMessage) {
+    TaskbarCreated();
+    return std::nullopt;
+  }
+  switch (message) {
+    case msg::WM_QUERYENDSESSION: SaveSettings(); return std::nullopt;
+    case msg::WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MinMaxInfo*>(lParam);
+      if (info == nullptr) return std::nullopt;
+      info->minTrackSize[0] = MainFormWidth;
+      info->minTrackSize[1] = MainFormHeight;
+      info->maxTrackSize[0] = MainFormWidth;
+      info->maxTrackSize[1] = platform_.system.GetSystemMetrics(wnd::SM_CYSCREEN);
+      return std::nullopt;
+    }
+    case msg::WM_SYSCOMMAND:
+      if (wParam == wnd::SC_MINIMIZE || wParam == wnd::SC_CLOSE) {
+        HideMainWindow();
+        return 0;
+      }
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
+void TfrmMain::TaskbarCreated() {
+  if (Autostart) Autostart->SetAutoStart(true);
+  if (trbrTaskbar.Enabled()) trbrTaskbarChange();
+  tmrTaskbarRestarted.SetEnabled(true);
+}
+
+void TfrmMain::FormKeyDown(std::uint16_t& key, TShiftState shift) {
+  const bool modifiers = shift.Contains(TShiftStateElement::ssShift) ||
+                         shift.Contains(TShiftStateElement::ssCtrl) ||
+                         shift.Contains(TShiftStateElement::ssAlt);
+  if (key != vk::VK_ESCAPE || modifiers) return;
+  platform_.windows.PostMessage(Handle(), msg::WM_SYSCOMMAND, wnd::SC_MINIMIZE, 0);
+}
+
+void TfrmMain::FormShow() {
+  if (TrayGrid != nullptr) TrayGrid->SetColWidth(TrayGrid->Width() - kGridFrame);
+}
+
+void TfrmMain::pgctrlMainChange() {
+  // The grid takes the keys on the list page: the framework has no focus of
+  // its own to move, the grid's window gets it when the page is shown.
+}
+
+std::string TfrmMain::Translate(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) const {
+  if (!LangManager) return std::string(defaultValue);
+  return LangManager->GetString(section, key, defaultValue);
+}
+
+// ---- Showing and hiding ----
+
+void TfrmMain::HideMainWindow() {
+  pgctrlMain.SetActivePageIndex(0);
+  Hide();
+}
+
+void TfrmMain::ShowAndActivate() {
+  Show();
+  platform_.windows.SetForegroundWindow(Handle());
+}
+
+void TfrmMain::aShowMainWindowExecute() {
+  if (Visible()) {
+    HideMainWindow();
+    return;
+  }
+  ShowAndActivate();
+}
+
+void TfrmMain::ToggleMainWindow() {
+  // A window behind another one is brought forward, not hidden.
+  if (Visible() && platform_.windows.GetForegroundWindow() == Handle()) {
+    HideMainWindow();
+    return;
+  }
+  ShowAndActivate();
+}
+
+void TfrmMain::TrayIconDblClick(TMouseButton button) {
+  if (button != TMouseButton::mbLeft) return;
+  ShowAndActivate();
+}
+
+// ---- Hot keys ----
+
+void TfrmMain::hkMainHotKeys0HotKey() { ToggleMainWindow(); }
+
+void TfrmMain::hkMainHotKeys1HotKey() {
+  if (TrayMenuItems) TrayMenuItems->ShowTrayMenuHotKey();
+}
+
+void TfrmMain::hkMainHotKeys2HotKey() {
+  MinimizeWindowToTray(GetRootOwner(platform_, platform_.windows.GetForegroundWindow()));
+}
+
+void TfrmMain::hkTrayIconManagerSetHotKey() {
+  hkMain.HotKeys().Items(0).SetHotKey(hkTrayIconManager.HotKey());
+}
+
+void TfrmMain::hkShowTrayMenuSetHotKey() {
+  hkMain.HotKeys().Items(1).SetHotKey(hkShowTrayMenu.HotKey());
+}
+
+// ---- Windows sent to the tray ----
+
+WindowHandle TfrmMain::ApplicationWindow() {
+  TApplication* application = Application();
+  return application != nullptr ? application->PopupList().Window() : 0;
+}
+
+void TfrmMain::MinimizeWindowToTray(WindowHandle window) {
+  // No window in front, or one of the program's own: nothing to hide.
+  if (window == 0 || window == Handle() || window == ApplicationWindow()) return;
+  if (!TrayedWindowIcons) return;
+  TrayedWindowIcons->MinimizeWindowToTray(window);
+}
+
+void TfrmMain::RestoreTrayedWindow(TQvtrayIcon& icon) {
+  if (TrayedWindowIcons) TrayedWindowIcons->RestoreTrayedWindow(icon);
+}
+
+// ---- Timers ----
+
+void TfrmMain::tmrTaskbarRestartedTimer() {
+  tmrTaskbarRestarted.SetEnabled(false);
+  if (chbxHideTrayIcon.Checked() || !OwnTrayIcon) return;
+  OwnTrayIcon->ShowIcon();
+  if (OnOwnIconShown) OnOwnIconShown();
+}
+
+void TfrmMain::tmrSetAutoStartTimer() {
+  if (Autostart && !chbxNotLoadAtStartup.Checked()) Autostart->WriteEntry();
+}
+
+// ---- Options ----
+
+void TfrmMain::chbxHideTrayIconClick() {
+  if (OwnTrayIcon) OwnTrayIcon->SetVisible(!chbxHideTrayIcon.Checked());
+}
+
+void TfrmMain::chbxNotLoadAtStartupClick() {
+  if (Autostart) Autostart->SetAutoStart(!chbxNotLoadAtStartup.Checked());
+}
+
+void TfrmMain::edInactiveIntervalChange() {
+  if (TrayIconList) TrayIconList->SetInactiveInterval(edInactiveInterval.Value());
+}
+
+void TfrmMain::chbxAddToBeginClick() {
+  if (TrayIconList) TrayIconList->AddNewIconToBegin = chbxAddToBegin.Checked();
+}
+
+void TfrmMain::chbxShowNameOfExecutableClick() {
+  if (TrayIconList) TrayIconList->ShowExeName = chbxShowNameOfExecutable.Checked();
+}
+
+void TfrmMain::chbxHideLongTimeNotUsedClick() {
+  if (TrayIconList) TrayIconList->HideLongTimeNotUsed = chbxHideLongTimeNotUsed.Checked();
+}
+
+void TfrmMain::edRecentlyUsedIntervalChange() {
+  if (TrayIconList) TrayIconList->RecentlyUsedInterval = edRecentlyUsedInterval.Value();
+}
+
+void TfrmMain::SetWindowTransparency(WindowHandle window, int alpha) {
+  if (window == 0) return;
+  if (alpha < TransparencyMax) {
+    SetWindowAlpha(platform_, window, true, static_cast<std::uint8_t>(alpha), false, 0);
+    return;
+  }
+  // Fully opaque is a window without the layered style, which costs the
+  // system nothing to draw: the style comes off, or is never put on.
+  const auto exStyle =
+      static_cast<std::uint32_t>(platform_.windows.GetWindowLong(window, wnd::GWL_EXSTYLE));
+  if ((exStyle & wnd::WS_EX_LAYERED) != 0) SetWindowAlpha(platform_, window, false, 0, false, 0);
+}
+
+void TfrmMain::trbrTaskbarChange() {
+  SetWindowTransparency(platform_.windows.FindWindow("Shell_TrayWnd", {}), trbrTaskbar.Position());
+}
+
+void TfrmMain::trbrMainWndChange() { SetWindowTransparency(Handle(), trbrMainWnd.Position()); }
+
+void TfrmMain::aStayOnTopExecute() {
+  const bool onTop = btnStayOnTop.Down();
+  aStayOnTop.SetChecked(onTop);
+  if (IconCommands) {
+    btnStayOnTop.SetGlyph(&IconCommands->ilCheckIcons,
+                          onTop ? kStayOnTopOnImage : kStayOnTopOffImage);
+  }
+  SetStayOnTop(onTop);
+  trbrMainWndChange();
+}
+
+void TfrmMain::chbxStayOnTopClick() {
+  SetStayOnTop(chbxStayOnTop.Checked());
+  trbrMainWndChange();
+}
+
+void TfrmMain::cbbxLanguageChange() {
+  if (LangManager) LangManager->LoadLanguageByIndex(cbbxLanguage.ItemIndex());
+  if (TrayIconList) TrayIconList->NoTitleStr = Translate("Other", "NoTitle", "<no title>");
+}
+
+// ---- Commands ----
+
+void TfrmMain::aHelpExecute() {
+  TApplication* application = Application();
+  if (application == nullptr) return;
+  // The help engine blocks on an error box for a missing file: the page
+  // beside the program stands in for it then.
+  if (platform_.files.FileExists(application->HelpFile)) {
+    application->HelpCommand(mb::HELP_FINDER, 0);
+    return;
+  }
+  const std::string page =
+      JoinPath(ExtractFilePath(platform_.system.ExecutablePath()), HelpPageName);
+  if (!platform_.files.FileExists(page)) {
+    throw std::runtime_error("Cannot find the help file " + application->HelpFile);
+  }
+  platform_.shell.ShellExecute(Handle(), "open", page, {}, {}, wnd::SW_SHOWNORMAL);
+}
+
+void TfrmMain::aExitExecute() {
+  const std::string text = Translate("Other", "ConfirmExit", "Do you want exit?");
+  const int answer = platform_.dialogs.MessageBox(Handle(), text, "Corvelle", kExitBoxFlags);
+  // The box ran a modal loop: the application is looked up again.
+  if (answer != mb::IDYES) return;
+  if (TApplication* application = Application()) application->Terminate();
+}
+
+// ---- The list's events ----
+
+void TfrmMain::OwnedTrayIconAfterDelete(int index) {
+  (void)index;
+  if (TrayGrid != nullptr) TrayGrid->UpdateRowCount();
+  UpdateIconActions();
+}
+
+}  // namespace corvelle

@@ -1,0 +1,209 @@
+#pragma once
+// TfrmMain: the program's one window and the owner of its running state. It
+// creates and wires the captured-icon list, the own tray icon, the global
+// hot keys, the autostart entry, the language manager and the hook link;
+// loads and saves the settings; and answers the user: its two pages, its own
+// icon, the hot keys, the options, the taskbar's restart, and logoff.
+// Closing or minimising only hides it; the program ends by aExit alone.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/hook_link.h"
+#include "app/icon_commands.h"
+#include "app/tray_menu.h"
+#include "app/trayed_windows.h"
+#include "framework/action.h"
+#include "framework/forms.h"
+#include "framework/image_list.h"
+#include "framework/menus.h"
+#include "framework/page_control.h"
+#include "framework/std_controls.h"
+#include "framework/timer.h"
+#include "framework/value_controls.h"
+#include "support/autostart.h"
+#include "support/hotkey.h"
+#include "support/lang_manager.h"
+#include "tray/owned_tray_icon_list.h"
+#include "tray/tray_icon.h"
+#include "ui/qv_menus.h"
+#include "ui/tray_grid.h"
+#include "ui/url_label.h"
+
+namespace corvelle {
+
+// The IconID of the program's own icon in the notification area.
+inline constexpr std::uint32_t OwnTrayIconID = 6454667;
+
+inline constexpr int MainFormWidth = 330;
+inline constexpr int MainFormHeight = 470;
+inline constexpr char VersionText[] = "Version: 1.5";
+inline constexpr ColorRef LinkLabelColor = 99 | (199 << 8) | (251 << 16);
+
+// Help beside the program: the help engine's file, and the page opened in
+// its place where there is no such file.
+inline constexpr char HelpFileName[] = "CORVELLE.HLP";
+inline constexpr char HelpPageName[] = "corvelle_help.html";
+
+class TfrmMain : public TForm {
+ public:
+  // `menus` is the system's side of the tray menu; the application's popup
+  // list is the menu unit's TQvPopupList.
+  TfrmMain(Platform& platform, IMenuSystem& menus);
+  ~TfrmMain() override;
+
+  // ---- The window's own events ----
+  void FormCreate();
+  void FormDestroy();
+  void FormShow();
+  void FormKeyDown(std::uint16_t& key, TShiftState shift);
+  std::optional<LResult> WndProc(std::uint32_t message, WParam wParam, LParam lParam) override;
+
+  // ---- Settings (settings.cpp) ----
+  void LoadSettings();
+  void SaveSettings();
+
+  std::string Translate(std::string_view section, std::string_view key,
+                        std::string_view defaultValue) const;
+
+  // ---- Showing and hiding ----
+  void ToggleMainWindow();
+  void aShowMainWindowExecute();
+  void TrayIconDblClick(TMouseButton button);
+  // The icon commands' enabled state, as the list and the grid's row allow.
+  void UpdateIconActions();
+  // Shows the list page and hides the window: every hide goes through here.
+  void HideMainWindow();
+  void ShowAndActivate();
+
+  // ---- Windows sent to the tray ----
+  void MinimizeWindowToTray(WindowHandle window);
+  void RestoreTrayedWindow(TQvtrayIcon& icon);
+  // The application's hidden window, which is refused like the main window.
+  WindowHandle ApplicationWindow();
+
+  // ---- Handlers ----
+  void hkMainHotKeys0HotKey();
+  void hkMainHotKeys1HotKey();
+  void hkMainHotKeys2HotKey();
+  void hkTrayIconManagerSetHotKey();
+  void hkShowTrayMenuSetHotKey();
+  void tmrTaskbarRestartedTimer();
+  void tmrSetAutoStartTimer();
+  void chbxHideTrayIconClick();
+  void chbxNotLoadAtStartupClick();
+  void edInactiveIntervalChange();
+  void chbxAddToBeginClick();
+  void chbxShowNameOfExecutableClick();
+  void chbxHideLongTimeNotUsedClick();
+  void edRecentlyUsedIntervalChange();
+  void trbrTaskbarChange();
+  void trbrMainWndChange();
+  void aStayOnTopExecute();
+  void chbxStayOnTopClick();
+  void cbbxLanguageChange();
+  void aHelpExecute();
+  void aExitExecute();
+  void pgctrlMainChange();
+  void TaskbarCreated();
+
+  // ---- Owned running state ----
+  std::unique_ptr<TQvOwnedTrayIconListEx> TrayIconList;
+  std::unique_ptr<TQvtrayIcon> OwnTrayIcon;
+  std::unique_ptr<TWinAutostart> Autostart;
+  std::unique_ptr<TQvLangManager> LangManager;
+  std::unique_ptr<TTrayedWindows> TrayedWindowIcons;
+  std::unique_ptr<HookLink> HookLibrary;
+  // Owned by the window, made at its creation.
+  TQvTrayGrid* TrayGrid = nullptr;
+  // The icon commands with their actions, image list and the grid's menu.
+  std::unique_ptr<TIconCommands> IconCommands;
+  // The tray menu's icon items, their clicks and the ways it opens;
+  // MenuShowing is its.
+  std::unique_ptr<TrayMenu> TrayMenuItems;
+  std::uint32_t TaskbarCreatedMessage = 0;
+
+  // ---- Components (owned by the form) ----
+  TPageControl& pgctrlMain;
+  TTabSheet& tsTrayIconManager;
+  TTabSheet& tsOptions;
+  TButton& btnRestoreIcons;
+
+  TLabel& lblLanguage;
+  TComboBox& cbbxLanguage;
+  TCheckBox& chbxHideTrayIcon;
+  TCheckBox& chbxNotLoadAtStartup;
+  TCheckBox& chbxStayOnTop;
+  TLabel& lblTrayIconManager;
+  THotKeyEx& hkTrayIconManager;
+  TLabel& lblShowTrayMenu;
+  THotKeyEx& hkShowTrayMenu;
+  TGroupBox& grbxTrayIconList;
+  TLabel& lblInactiveInterval;
+  TSpinEdit& edInactiveInterval;
+  TCheckBox& chbxAddToBegin;
+  TCheckBox& chbxReverIconsMenu;
+  TCheckBox& chbxShowNameOfExecutable;
+  TCheckBox& chbxHideLongTimeNotUsed;
+  TLabel& lblRecentlyUsedInterval;
+  TSpinEdit& edRecentlyUsedInterval;
+  TGroupBox& grbxOther;
+  TLabel& lblTaskbar;
+  TTrackBar& trbrTaskbar;
+  TLabel& lblMainWnd;
+  TTrackBar& trbrMainWnd;
+
+  // The information panel.
+  TLabel& lblCorvelleShadow;
+  TLabel& lblCorvelle;
+  TLabel& lblVersionShadow;
+  TLabel& lblVersion;
+  TLabel& lblHomepageCaption;
+  TQvURLLabel& lblHomepage;
+  TLabel& lblSupportCaption;
+  TQvURLLabel& lblSupport;
+  TLabel& lblDesignCaption;
+  TQvURLLabel& lblDesign;
+
+  TButton& btnHelp;
+  TButton& btnExit;
+  TSpeedButton& btnStayOnTop;
+
+  TAction& aExit;
+  TAction& aShowMainWindow;
+  TAction& aHelp;
+  TAction& aStayOnTop;
+  TTimer& tmrTaskbarRestarted;
+  TTimer& tmrSetAutoStart;
+  TQvHotKeys& hkMain;
+  TPopupMenu& ppmnTray;
+  TMenuItem& itmSeparator;
+  TMenuItem& itmShowMainWindow;
+  TMenuItem& itmExit;
+
+ private:
+  void BuildControls();
+  void WireHandlers();
+  void OwnedTrayIconAfterDelete(int index);
+  void CreateTrayMenu();
+  void SetWindowTransparency(WindowHandle window, int alpha);
+  // Steps 5-24 of the creation, run under the autostart guard.
+  void CreateRunningState();
+
+  Platform& platform_;
+  IMenuSystem& menus_;
+  std::unique_ptr<IEvent> startEvent_;
+  bool created_ = false;
+
+ public:
+  // After the own icon went into the notification area, for those who watch.
+  std::function<void()> OnOwnIconShown;
+
+ private:
+  bool destroyed_ = false;
+};
+
+}  // namespace corvelle

@@ -1,0 +1,82 @@
+#include "app/trayed_windows.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "support/wnd_utils.h"
+
+namespace corvelle {
+namespace {
+
+// Asks the window to free the retired icons once the current message is done.
+constexpr std::uint32_t kFreeRetired = msg::WM_USER + 1;
+
+}  // namespace
+
+std::uint32_t& TrayedWindowCounter() {
+  static std::uint32_t counter = 0;
+  return counter;
+}
+
+TTrayedWindows::TTrayedWindows(Platform& platform) : platform_(platform) {
+  window_ = platform_.windows.CreateMessageWindow(
+      [this](std::uint32_t message, WParam wParam, LParam lParam) {
+        return WndProc(message, wParam, lParam);
+      });
+}
+
+TTrayedWindows::~TTrayedWindows() {
+  try {
+    RestoreAll();
+  } catch (...) {
+    // Nothing may leave a destructor; the icons still go below.
+  }
+}
+
+void TTrayedWindows::MinimizeWindowToTray(WindowHandle window) {
+  FreeRetired();
+  TTaskWnd task(platform_, window);
+  const std::uint32_t id = ++TrayedWindowCounter();
+  auto icon =
+      std::make_unique<TQvtrayIcon>(platform_, task.Caption(), task.Icon().Handle, window, id);
+  icon->UseThread = true;
+  icon->OnMouseDown = [this](TQvtrayIcon& sender, TMouseButton) { RestoreTrayedWindow(sender); };
+  TQvtrayIcon& added = *icons_.emplace_back(std::move(icon));
+  added.ShowIcon();
+  platform_.windows.ShowWindow(window, wnd::SW_MINIMIZE);
+  platform_.windows.ShowWindow(window, wnd::SW_HIDE);
+}
+
+void TTrayedWindows::RestoreTrayedWindow(TQvtrayIcon& icon) {
+  const auto it = std::find_if(icons_.begin(), icons_.end(),
+                               [&](const auto& listed) { return listed.get() == &icon; });
+  if (it == icons_.end()) return;
+  std::unique_ptr<TQvtrayIcon> taken = std::move(*it);
+  icons_.erase(it);
+  platform_.windows.ShowWindow(taken->Wnd, wnd::SW_RESTORE);
+  platform_.windows.BringWindowToTop(taken->Wnd);
+  // The icon leaves the notification area now; its object may be the one
+  // whose window procedure is running this, so it is freed later.
+  taken->HideIcon();
+  retired_.push_back(std::move(taken));
+  // Should the post fail, the next minimise or the end frees it.
+  if (window_) platform_.windows.PostMessage(window_->Handle(), kFreeRetired, 0, 0);
+}
+
+void TTrayedWindows::RestoreAll() {
+  while (!icons_.empty()) {
+    icons_.front()->UseThread = false;
+    RestoreTrayedWindow(*icons_.front());
+  }
+  FreeRetired();
+}
+
+LResult TTrayedWindows::WndProc(std::uint32_t message, WParam wParam, LParam lParam) {
+  if (message == kFreeRetired) {
+    FreeRetired();
+    return 0;
+  }
+  return platform_.windows.DefWindowProc(window_ ? window_->Handle() : 0, message, wParam, lParam);
+}
+
+}  // namespace corvelle

@@ -1,0 +1,55 @@
+#pragma once
+// Windows sent to the tray: the foreground program's window is hidden behind
+// an icon of its own in the notification area; a press on that icon brings
+// the window back and removes the icon.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tray/tray_icon.h"
+
+namespace corvelle {
+
+// Counts the icons made in the life of the process: each new one takes the
+// next value as its IconID, so IDs are never reused.
+std::uint32_t& TrayedWindowCounter();
+
+class TTrayedWindows {
+ public:
+  explicit TTrayedWindows(Platform& platform);
+  // Brings every window back.
+  ~TTrayedWindows();
+  TTrayedWindows(const TTrayedWindows&) = delete;
+  TTrayedWindows& operator=(const TTrayedWindows&) = delete;
+
+  // The icons, in the order their windows were hidden.
+  std::size_t Count() const { return icons_.size(); }
+  TQvtrayIcon& Items(std::size_t index) const { return *icons_.at(index); }
+
+  // Hides `window` behind a new icon. The caller refuses the windows that
+  // may not go (the program's own).
+  void MinimizeWindowToTray(WindowHandle window);
+  // Shows the icon's window again and removes the icon. Safe from the
+  // icon's own mouse handler: the icon object is freed once that handler
+  // has returned. An icon that is not listed here is left alone.
+  void RestoreTrayedWindow(TQvtrayIcon& icon);
+  // Restores the first window until none is left; the icons' removals are
+  // made directly, so that they are done before the program ends.
+  void RestoreAll();
+
+ private:
+  LResult WndProc(std::uint32_t message, WParam wParam, LParam lParam);
+  void FreeRetired() { retired_.clear(); }
+
+  Platform& platform_;
+  std::vector<std::unique_ptr<TQvtrayIcon>> icons_;
+  // Icons taken out of the list whose objects may still be running their
+  // own mouse handler; freed from the next message.
+  std::vector<std::unique_ptr<TQvtrayIcon>> retired_;
+  std::unique_ptr<IMessageWindow> window_;
+};
+
+}  // namespace corvelle

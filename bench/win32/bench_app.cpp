@@ -1,0 +1,275 @@
+// bench_app.exe: what corvelle.exe costs next to an empty program.
+//
+//   bench_app.exe [RUNS]      measures, printing one line per figure
+//   bench_app.exe empty       (started by the above) the empty program
+//
+// - Start: from process creation to the end of the main window's set-up
+//   (corvelle.exe sets the event "zaboj7452" there), against the empty
+//   program's start to its message loop. Medians of RUNS starts (5).
+// - Memory: corvelle.exe holding 100 captured icons of a tray client,
+//   against the empty program: working set and private bytes (the pagefile
+//   usage; Wine reports no private-usage counter).
+// - Restore icons: the captured-icon list rebuilding the notification area
+//   for 100 icons with the hook off, as the command does (direct calls).
+//
+// corvelle.exe, Razido.dll and trayclient.exe must be beside this program.
+
+#include "platform/win32/win32_api.h"
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/win32/handle_cast.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/window_base.h"
+#include "tray/owned_tray_icon_list.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using corvelle::win32::UniqueEvent;
+using corvelle::win32::UniqueProcess;
+using corvelle::win32::UniqueThread;
+
+constexpr char kEmptyReady[] = "corvelle.bench_app.empty_ready";
+constexpr char kCorvelleReady[] = "zaboj7452";
+constexpr int kIcons = 100;
+
+std::string Beside(const std::string& name) {
+  char exe[MAX_PATH] = {};
+  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string folder(exe);
+  folder.resize(folder.find_last_of('\\') + 1);
+  return folder + name;
+}
+
+[[noreturn]] void Fail(const std::string& text) {
+  std::fprintf(stderr, "bench_app: %s\n", text.c_str());
+  std::exit(1);
+}
+
+struct Started {
+  UniqueProcess process;
+  UniqueThread thread;
+};
+
+Started Start(const std::string& commandLine) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  std::string line = commandLine;
+  if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info)) {
+    Fail("cannot start " + commandLine);
+  }
+  return {UniqueProcess(info.hProcess), UniqueThread(info.hThread)};
+}
+
+void Pump() {
+  MSG message;
+  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+}
+
+// Waits for `event`, pumping this thread's messages: a notify-icon call of
+// the started program may need them.
+bool WaitPumping(HANDLE event, DWORD timeoutMs) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) return false;
+    const DWORD result = ::MsgWaitForMultipleObjects(1, &event, FALSE,
+                                                     static_cast<DWORD>(left.count()), QS_ALLINPUT);
+    if (result == WAIT_OBJECT_0) return true;
+    Pump();
+  }
+}
+
+struct Memory {
+  double workingSetKiB = 0;
+  double privateKiB = 0;
+};
+
+Memory MemoryOf(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!::GetProcessMemoryInfo(process, &counters, sizeof counters)) Fail("no memory counters");
+  return {counters.WorkingSetSize / 1024.0, counters.PagefileUsage / 1024.0};
+}
+
+// Starts a program that sets `readyEvent` when it is ready; answers the time
+// it took, leaving the program running in `started`.
+double TimedStart(const std::string& commandLine, const char* readyEvent, Started& started) {
+  UniqueEvent ready(::CreateEventA(nullptr, TRUE, FALSE, readyEvent));
+  const auto begin = Clock::now();
+  started = Start(commandLine);
+  if (!WaitPumping(ready.get(), 30000)) Fail("not ready: " + commandLine);
+  return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+}
+
+void EndCorvelle(Started& corvelle) {
+  // Closing the main window ends the program as the exit command does,
+  // without the question.
+  const HWND main = ::FindWindowA("CorvelleForm", "Corvelle");
+  if (main != nullptr) ::PostMessageA(main, WM_CLOSE, 0, 0);
+  if (::WaitForSingleObject(corvelle.process.get(), 15000) != WAIT_OBJECT_0) {
+    ::TerminateProcess(corvelle.process.get(), 1);
+    ::WaitForSingleObject(corvelle.process.get(), 5000);
+  }
+}
+
+void EndEmpty(Started& empty) {
+  ::PostThreadMessageA(::GetThreadId(empty.thread.get()), WM_QUIT, 0, 0);
+  if (::WaitForSingleObject(empty.process.get(), 5000) != WAIT_OBJECT_0) {
+    ::TerminateProcess(empty.process.get(), 1);
+  }
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The trayclient's log holds one "notify add" line per finished call.
+int AddsLogged(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return 0;
+  int count = 0;
+  char line[512];
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    if (std::string(line).rfind("notify add", 0) == 0) ++count;
+  }
+  std::fclose(file);
+  return count;
+}
+
+class OwnerWindow final : public corvelle::win32::WindowBase {
+ public:
+  OwnerWindow() { Create({.className = "CorvelleBenchOwner", .title = "bench owner"}); }
+  ~OwnerWindow() override { Destroy(); }
+
+ private:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    return Default(message, wParam, lParam);
+  }
+};
+
+double TimeRestoreIcons() {
+  corvelle::win32::Win32Platform win;
+  OwnerWindow owner;
+  const HICON icon = ::LoadIconA(nullptr, IDI_APPLICATION);
+  double elapsed = 0;
+  {
+    corvelle::TQvOwnedTrayIconListEx list(win);
+    for (int i = 1; i <= kIcons; ++i) {
+      corvelle::TrayNotifyRecord record;
+      record.NotifyMessage = NIM_ADD;
+      record.cbSize = corvelle::TrayNotifyRecord::kSize;
+      record.hWnd = corvelle::win32::FromHwnd(owner.hwnd());
+      record.uID = i;
+      record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+      record.uCallbackMessage = WM_APP + 1;
+      record.hIcon = corvelle::win32::FromHicon(icon);
+      const std::u16string tip = u"Icon " + std::u16string(1, static_cast<char16_t>('0' + i % 10));
+      tip.copy(record.szTip, 63);
+      list.HandleNotification(record);
+    }
+    if (list.Count() != kIcons) Fail("the list did not capture every icon");
+    // As the command does: direct calls, no worker and no delay.
+    for (int i = 0; i < list.Count(); ++i) list.Items(i).UseThread = false;
+    const auto begin = Clock::now();
+    list.RestoreIcons();
+    elapsed = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+  }
+  for (int i = 1; i <= kIcons; ++i) {
+    NOTIFYICONDATAA data{};
+    data.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    data.hWnd = owner.hwnd();
+    data.uID = static_cast<UINT>(i);
+    ::Shell_NotifyIconA(NIM_DELETE, &data);
+  }
+  return elapsed;
+}
+
+int RunEmpty() {
+  MSG message;
+  ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists
+  UniqueEvent ready(::OpenEventA(EVENT_MODIFY_STATE, FALSE, kEmptyReady));
+  if (ready) ::SetEvent(ready.get());
+  while (::GetMessageA(&message, nullptr, 0, 0) > 0) ::DispatchMessageA(&message);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "empty") return RunEmpty();
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const std::string self = "\"" + Beside("bench_app.exe") + "\" empty";
+  const std::string corvelleLine = "\"" + Beside("corvelle.exe") + "\"";
+
+  std::vector<double> emptyStarts;
+  std::vector<double> corvelleStarts;
+  for (int run = 0; run < runs; ++run) {
+    Started empty;
+    emptyStarts.push_back(TimedStart(self, kEmptyReady, empty));
+    EndEmpty(empty);
+    Started corvelle;
+    corvelleStarts.push_back(TimedStart(corvelleLine, kCorvelleReady, corvelle));
+    EndCorvelle(corvelle);
+  }
+  const double emptyStart = Median(emptyStarts);
+  const double corvelleStart = Median(corvelleStarts);
+  std::printf("start: empty %.1f ms, corvelle %.1f ms (ratio %.2f), medians of %d\n", emptyStart,
+              corvelleStart, corvelleStart / emptyStart, runs);
+  std::printf("BENCH app_start empty_program %.1f\n", emptyStart * 1000);
+  std::printf("BENCH app_start corvelle %.1f\n", corvelleStart * 1000);
+
+  // Memory, each program settled in its loop.
+  Started empty;
+  TimedStart(self, kEmptyReady, empty);
+  Started corvelle;
+  TimedStart(corvelleLine, kCorvelleReady, corvelle);
+  const std::string log = Beside("bench_app_trayclient.log");
+  ::DeleteFileA(log.c_str());
+  std::string clientLine = "\"" + Beside("trayclient.exe") + "\" /log \"" + log + "\"";
+  for (int i = 1; i <= kIcons; ++i) clientLine += " \"add id=" + std::to_string(i) + "\"";
+  clientLine += " wait";
+  Started client = Start(clientLine);
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (AddsLogged(log) < kIcons && Clock::now() < deadline) {
+    ::WaitForSingleObject(client.process.get(), 100);
+  }
+  if (AddsLogged(log) < kIcons) Fail("the tray client did not add its icons");
+  ::Sleep(1000);  // let both settle after the burst
+  const Memory emptyMemory = MemoryOf(empty.process.get());
+  const Memory corvelleMemory = MemoryOf(corvelle.process.get());
+  std::printf("memory: working set empty %.0f KiB, corvelle with %d icons %.0f KiB (ratio %.2f)\n",
+              emptyMemory.workingSetKiB, kIcons, corvelleMemory.workingSetKiB,
+              corvelleMemory.workingSetKiB / emptyMemory.workingSetKiB);
+  std::printf(
+      "memory: private bytes empty %.0f KiB, corvelle with %d icons %.0f KiB (ratio %.2f)\n",
+      emptyMemory.privateKiB, kIcons, corvelleMemory.privateKiB,
+      corvelleMemory.privateKiB / emptyMemory.privateKiB);
+  // Sizes in KiB in the table's number column; the group names say so.
+  std::printf("BENCH app_working_set_KiB empty_program %.0f\n", emptyMemory.workingSetKiB);
+  std::printf("BENCH app_working_set_KiB corvelle_100_icons %.0f\n", corvelleMemory.workingSetKiB);
+  std::printf("BENCH app_private_KiB empty_program %.0f\n", emptyMemory.privateKiB);
+  std::printf("BENCH app_private_KiB corvelle_100_icons %.0f\n", corvelleMemory.privateKiB);
+  EndCorvelle(corvelle);
+  ::TerminateProcess(client.process.get(), 0);
+  ::WaitForSingleObject(client.process.get(), 5000);
+  ::DeleteFileA(log.c_str());
+  EndEmpty(empty);
+
+  const double restore = TimeRestoreIcons();
+  std::printf("restore icons: %d icons, hook off, %.1f ms\n", kIcons, restore);
+  std::printf("BENCH app_restore_icons 100_icons_hook_off %.1f\n", restore * 1000);
+  return 0;
+}

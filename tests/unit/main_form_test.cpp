@@ -1,0 +1,277 @@
+#include "app/main_form.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/unit/fakes/notify_record.h"
+#include "tests/unit/main_form_fixture.h"
+
+namespace corvelle {
+namespace {
+
+using testing::MainFormHarness;
+
+class MainFormTest : public ::testing::Test, public MainFormHarness {
+ protected:
+  std::optional<std::string> AutostartValue() {
+    return fake.registry.GetString(reg::HKEY_LOCAL_MACHINE, testing::kRunOnceKey, "Corvelle");
+  }
+  // Calls of the own icon that reached the notification area, workers run.
+  std::vector<std::uint32_t> OwnIconCalls() {
+    fake.shell.RunWorkers();
+    std::vector<std::uint32_t> messages;
+    for (const auto& call : fake.shell.calls) {
+      if (call.data.uID == OwnTrayIconID) messages.push_back(call.message);
+    }
+    return messages;
+  }
+};
+
+TEST_F(MainFormTest, CreationWiresEverythingAndShowsTheOwnIconAfterFiveSeconds) {
+  const auto waiting = fake.kernel.CreateEvent("zaboj7452", true, false);
+  TfrmMain& form = Start();
+  EXPECT_EQ(events, std::vector<std::string>{"hook on"});
+  EXPECT_EQ(fake.kernel.ReadUInt32("it649233"), form.TrayIconList->Handle());
+  EXPECT_TRUE(fake.kernel.Find("zaboj7452")->signaled);
+  EXPECT_EQ(AutostartValue(), "\"C:\\Program Files\\Corvelle\\corvelle.exe\" /start");
+  EXPECT_EQ(form.Caption(), "Corvelle");
+  EXPECT_EQ(form.lblVersionShadow.Caption(), "Version: 1.5");
+  EXPECT_EQ(form.lblSupport.Font().Color, LinkLabelColor);
+  EXPECT_EQ(form.TrayIconList->ExcludeIcon.IconID, OwnTrayIconID);
+  EXPECT_FALSE(form.Visible());
+
+  fake.timers.Advance(4999);
+  EXPECT_TRUE(OwnIconCalls().empty());
+  fake.timers.Advance(1);
+  EXPECT_EQ(OwnIconCalls(), std::vector<std::uint32_t>{nim::NIM_ADD});
+  fake.timers.Advance(60000);  // once only
+  EXPECT_EQ(OwnIconCalls(), std::vector<std::uint32_t>{nim::NIM_ADD});
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(MainFormTest, AFailedHookLoadStillSetsTheAutostartValueAndEndsTheProgram) {
+  fake.modules = {};
+  const auto waiting = fake.kernel.CreateEvent("zaboj7452", true, false);
+  form = &application->CreateForm<TfrmMain>("frmMain", fake.platform, menus);
+  try {
+    form->FormCreate();
+    FAIL() << "no error";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "Error loading Razido.dll");
+  }
+  EXPECT_EQ(events, std::vector<std::string>{"terminate"});
+  EXPECT_TRUE(AutostartValue().has_value());
+  // The steps after the hook are skipped.
+  EXPECT_FALSE(fake.kernel.Find("zaboj7452")->signaled);
+  fake.timers.Advance(10000);
+  EXPECT_TRUE(OwnIconCalls().empty());
+}
+
+TEST_F(MainFormTest, DestructionPutsEverythingBackInOrder) {
+  TfrmMain& form = Start();
+  form.chbxNotLoadAtStartup.SetChecked(true);
+  fake.timers.Advance(5000);
+  // A captured icon that the program hid.
+  const WindowHandle owner = fake.AddProgramWindow("MAIL.EXE");
+  form.TrayIconList->HandleNotification(
+      fake::MakeNotifyRecord(nim::NIM_ADD, owner, 7, 0x300, u"Mail"));
+  form.TrayIconList->Items(0).SetHidden(true);
+  fake.shell.RunWorkers();
+  fake.shell.calls.clear();
+
+  Stop();
+  EXPECT_EQ(events, (std::vector<std::string>{"hook on", "hook off"}));
+  EXPECT_TRUE(Setting("Width").has_value());
+  EXPECT_FALSE(AutostartValue().has_value());
+  ASSERT_EQ(fake.shell.PendingWorkers(), 0u);  // everything made directly, in order
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> calls;
+  for (const auto& call : fake.shell.calls) calls.emplace_back(call.message, call.data.uID);
+  EXPECT_EQ(calls, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                       {nim::NIM_ADD, 7}, {nim::NIM_DELETE, OwnTrayIconID}}));
+}
+
+TEST_F(MainFormTest, ShowAndHideFollowTheForegroundWindow) {
+  TfrmMain& form = Start();
+  const WindowHandle other = fake.AddProgramWindow("EDITOR.EXE");
+  form.pgctrlMain.SetActivePageIndex(1);
+
+  form.ToggleMainWindow();  // hidden: shown in front
+  EXPECT_TRUE(form.Visible());
+  EXPECT_EQ(fake.windows.GetForegroundWindow(), form.Handle());
+
+  fake.windows.SetForegroundWindow(other);
+  form.ToggleMainWindow();  // visible behind another: brought forward
+  EXPECT_TRUE(form.Visible());
+  EXPECT_EQ(fake.windows.GetForegroundWindow(), form.Handle());
+
+  form.ToggleMainWindow();  // in front: hidden, on the list page
+  EXPECT_FALSE(form.Visible());
+  EXPECT_EQ(form.pgctrlMain.ActivePageIndex(), 0);
+
+  // "Show/Hide" hides a visible window even when it is behind.
+  form.aShowMainWindowExecute();
+  fake.windows.SetForegroundWindow(other);
+  form.aShowMainWindowExecute();
+  EXPECT_FALSE(form.Visible());
+
+  // Only a left double click on the own icon shows it.
+  form.TrayIconDblClick(TMouseButton::mbRight);
+  EXPECT_FALSE(form.Visible());
+  form.TrayIconDblClick(TMouseButton::mbLeft);
+  EXPECT_TRUE(form.Visible());
+}
+
+TEST_F(MainFormTest, CloseMinimiseAndEscHideWithoutEnding) {
+  TfrmMain& form = Start();
+  for (WParam command : {wnd::SC_CLOSE, wnd::SC_MINIMIZE}) {
+    form.Show();
+    form.pgctrlMain.SetActivePageIndex(1);
+    EXPECT_EQ(form.WndProc(msg::WM_SYSCOMMAND, command, 0), LResult{0});
+    EXPECT_FALSE(form.Visible());
+    EXPECT_EQ(form.pgctrlMain.ActivePageIndex(), 0);
+  }
+  EXPECT_EQ(form.WndProc(msg::WM_SYSCOMMAND, 0xF030 /* SC_MAXIMIZE */, 0), std::nullopt);
+
+  std::uint16_t key = vk::VK_ESCAPE;
+  form.DispatchKeyDown(form.chbxHideTrayIcon, key, {});
+  key = vk::VK_ESCAPE;
+  form.DispatchKeyDown(form.chbxHideTrayIcon, key, {TShiftStateElement::ssShift});
+  EXPECT_EQ(
+      fake.windows.posted,
+      (std::vector<fake::PostedMessage>{{form.Handle(), msg::WM_SYSCOMMAND, wnd::SC_MINIMIZE, 0}}));
+  EXPECT_TRUE(events == std::vector<std::string>{"hook on"});
+}
+
+TEST_F(MainFormTest, TheWindowKeepsItsWidthAndMayBeAsTallAsTheScreen) {
+  TfrmMain& form = Start();
+  fake.system.screenHeight = 1050;
+  MinMaxInfo info{};
+  form.WndProc(msg::WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&info));
+  EXPECT_EQ((std::vector<int>{info.minTrackSize[0], info.minTrackSize[1], info.maxTrackSize[0],
+                              info.maxTrackSize[1]}),
+            (std::vector<int>{330, 470, 330, 1050}));
+}
+
+TEST_F(MainFormTest, ExitAsksAndEndsOnlyOnYes) {
+  TfrmMain& form = Start();
+  fake.dialogs.answers = {mb::IDNO, mb::IDYES};
+  form.aExit.Execute();
+  EXPECT_FALSE(application->Terminated());
+  form.aExit.Execute();
+  EXPECT_TRUE(application->Terminated());
+  ASSERT_EQ(fake.dialogs.boxes.size(), 2u);
+  EXPECT_EQ(fake.dialogs.boxes[0].text, "Do you want exit?");
+  EXPECT_EQ(fake.dialogs.boxes[0].caption, "Corvelle");
+  EXPECT_EQ(fake.dialogs.boxes[0].flags, 292u);
+}
+
+TEST_F(MainFormTest, ATaskbarRestartRewritesAutostartAndShowsTheIconAgain) {
+  TfrmMain& form = Start();
+  fake.timers.Advance(5000);
+  form.chbxNotLoadAtStartup.SetChecked(true);
+  ASSERT_FALSE(AutostartValue().has_value());
+  const WindowHandle taskbar = fake.windows.AddWindow(1, "Shell_TrayWnd");
+  form.trbrTaskbar.SetPosition(200);
+  fake.windows.layeredCalls.clear();
+  OwnIconCalls();
+  fake.shell.calls.clear();
+
+  form.WndProc(fake.windows.RegisterWindowMessage("TaskbarCreated"), 0, 0);
+  EXPECT_TRUE(AutostartValue().has_value());
+  EXPECT_EQ(fake.windows.layeredCalls,
+            (std::vector<fake::LayeredCall>{{taskbar, 0, 200, wnd::LWA_ALPHA}}));
+  fake.timers.Advance(5000);
+  EXPECT_EQ(OwnIconCalls(), (std::vector<std::uint32_t>{nim::NIM_DELETE, nim::NIM_ADD}));
+
+  // With the icon hidden by the option, a restart shows nothing; unchecking shows it at once.
+  form.chbxHideTrayIcon.SetChecked(true);
+  OwnIconCalls();
+  fake.shell.calls.clear();
+  form.WndProc(fake.windows.RegisterWindowMessage("TaskbarCreated"), 0, 0);
+  fake.timers.Advance(5000);
+  EXPECT_TRUE(OwnIconCalls().empty());
+  form.chbxHideTrayIcon.SetChecked(false);
+  EXPECT_EQ(OwnIconCalls(), std::vector<std::uint32_t>{nim::NIM_ADD});
+}
+
+TEST_F(MainFormTest, WithoutLayeringTheTransparencyBarsAreDisabled) {
+  fake.windows.layeringAvailable = false;
+  TfrmMain& form = Start();
+  EXPECT_FALSE(form.trbrTaskbar.Enabled());
+  EXPECT_FALSE(form.trbrMainWnd.Enabled());
+}
+
+TEST_F(MainFormTest, HelpOpensTheHelpFileOrThePageBesideTheProgram) {
+  TfrmMain& form = Start();
+  const std::string folder = testing::kProgramFolder;
+  // Neither there: an error for the caller's boundary to show.
+  EXPECT_THROW(form.aHelp.Execute(), std::runtime_error);
+  fake.files.AddFile(folder + "corvelle_help.html", "<html></html>");
+  form.aHelp.Execute();
+  ASSERT_EQ(fake.shell.executed.size(), 1u);
+  EXPECT_EQ(fake.shell.executed[0].file, folder + "corvelle_help.html");
+  fake.files.AddFile(folder + "CORVELLE.HLP", "");
+  form.aHelp.Execute();
+  ASSERT_EQ(fake.dialogs.helpCalls.size(), 1u);
+  EXPECT_EQ(fake.dialogs.helpCalls[0].command, mb::HELP_FINDER);
+}
+
+TEST_F(MainFormTest, TheLanguageBoxTranslatesTheWindow) {
+  AddLanguage("deutsch.lng", "Deutsch", "Symbol verstecken");
+  TfrmMain& form = Start();
+  ASSERT_EQ(form.cbbxLanguage.Items().Count(), 1u);
+  form.cbbxLanguage.SetItemIndex(0);
+  EXPECT_EQ(form.chbxHideTrayIcon.Caption(), "Symbol verstecken");
+  EXPECT_EQ(form.TrayIconList->NoTitleStr, "(Deutsch)");
+  Stop();
+  EXPECT_EQ(Setting("LangFileName"), "deutsch.lng");
+}
+
+// Errors of handlers that run outside any component's boundary reach the
+// application's box.
+TEST_F(MainFormTest, ErrorsOfTimersAndMessageWindowsWithoutOwnerReachTheBox) {
+  TfrmMain& form = Start();
+  // The list's dead-owner sweep: its event handler fails.
+  const WindowHandle owner = fake.AddProgramWindow("MAIL.EXE");
+  form.TrayIconList->HandleNotification(
+      fake::MakeNotifyRecord(nim::NIM_ADD, owner, 1, 0x300, u"Mail"));
+  form.TrayIconList->OwnedTrayIconAfterDelete = [](TQvOwnedTrayIconList&, int) {
+    throw std::runtime_error("sweep failed");
+  };
+  fake.windows.DestroyWindow(owner);
+  fake.timers.Advance(form.TrayIconList->RemoveDeadInterval());
+  // An icon's mouse handler fails.
+  TQvtrayIcon icon(fake, "tip", 0, 0, 99);
+  icon.OnMouseDown = [](TQvtrayIcon&, TMouseButton) { throw std::runtime_error("click failed"); };
+  fake.windows.SendMessage(icon.Handle(), TrayCallbackMessage, 99, msg::WM_LBUTTONDOWN);
+  EXPECT_EQ(errors, (std::vector<std::string>{"sweep failed", "click failed"}));
+}
+
+TEST_F(MainFormTest, ACapturedIconReachesTheGridAndOnceHiddenTheTrayMenu) {
+  TfrmMain& form = Start();
+  ASSERT_NE(form.TrayGrid, nullptr);
+  const int fixedRows = form.TrayGrid->FixedRows();
+  const WindowHandle owner = fake.AddProgramWindow("MAIL.EXE");
+  const WindowHandle other = fake.AddProgramWindow("CLOCK.EXE");
+  form.TrayIconList->HandleNotification(
+      fake::MakeNotifyRecord(nim::NIM_ADD, owner, 3, 0x300, u"Mail"));
+  form.TrayIconList->HandleNotification(
+      fake::MakeNotifyRecord(nim::NIM_ADD, other, 1, 0x301, u"Clock"));
+  EXPECT_EQ(form.TrayGrid->RowCount(), fixedRows + 2);
+  EXPECT_EQ(form.btnRestoreIcons.Action(), &form.IconCommands->aRestoreIcons);
+
+  form.TrayIconList->Items(0).SetHidden(true);
+  form.ppmnTray.Popup(0, 0);
+  ASSERT_EQ(form.ppmnTray.Items().Count(), 4u);  // the icon, then the fixed items
+  EXPECT_EQ(form.ppmnTray.Items().Items(3).Action(), &form.aExit);
+
+  fake.windows.DestroyWindow(owner);
+  fake.timers.Advance(form.TrayIconList->RemoveDeadInterval());
+  EXPECT_EQ(form.TrayGrid->RowCount(), fixedRows + 1);
+  EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+}  // namespace corvelle

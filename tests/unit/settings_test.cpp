@@ -1,0 +1,172 @@
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/unit/main_form_fixture.h"
+
+namespace corvelle {
+namespace {
+
+using testing::MainFormHarness;
+
+class SettingsTest : public ::testing::Test, public MainFormHarness {};
+
+TEST_F(SettingsTest, FirstRunTakesTheDefaults) {
+  TfrmMain& form = Start();
+  const TQvHotKeyCollection& keys = form.hkMain.HotKeys();
+  EXPECT_EQ(keys.Items(0).HotKey(), 49224);
+  EXPECT_EQ(keys.Items(1).HotKey(), 49225);
+  EXPECT_EQ(keys.Items(2).HotKey(), 49229);
+  EXPECT_EQ(form.hkShowTrayMenu.HotKey(), 49225);
+  EXPECT_EQ(form.TrayIconList->InactiveInterval(), 3000);
+  EXPECT_EQ(form.edInactiveInterval.Value(), 3000);
+  EXPECT_EQ(form.TrayIconList->RecentlyUsedInterval, 5.0);
+  EXPECT_EQ((std::vector<int>{form.Left(), form.Top(), form.Width(), form.Height()}),
+            (std::vector<int>{100, 75, 330, 470}));
+  EXPECT_EQ(form.trbrMainWnd.Position(), 255);
+  EXPECT_EQ(form.trbrTaskbar.Position(), 255);
+  EXPECT_TRUE(fake.windows.layeredCalls.empty());
+  EXPECT_EQ(form.cbbxLanguage.ItemIndex(), -1);
+  EXPECT_TRUE(errors.empty());
+}
+
+struct ValueCase {
+  const char* name;
+  const char* value;
+  std::function<void(MainFormHarness&, TfrmMain&)> check;
+};
+
+TEST_F(SettingsTest, ValuesAreClampedAndAppliedByTheirRules) {
+  const std::vector<ValueCase> cases = {
+      {"InactiveInterval", "100",
+       [](MainFormHarness&, TfrmMain& form) {
+         EXPECT_EQ(form.edInactiveInterval.Value(), 500);
+         EXPECT_EQ(form.TrayIconList->InactiveInterval(), 500);
+       }},
+      {"MainWindowTransparency", "10",
+       [](MainFormHarness& h, TfrmMain& form) {
+         EXPECT_EQ(form.trbrMainWnd.Position(), 30);
+         ASSERT_FALSE(h.fake.windows.layeredCalls.empty());
+         EXPECT_EQ(h.fake.windows.layeredCalls.back(),
+                   (fake::LayeredCall{form.Handle(), 0, 30, wnd::LWA_ALPHA}));
+       }},
+      {"HideTrayIcon", "2",
+       [](MainFormHarness&, TfrmMain& form) { EXPECT_TRUE(form.chbxHideTrayIcon.Checked()); }},
+      {"NotLoadAtStartup", "256",
+       [](MainFormHarness&, TfrmMain& form) { EXPECT_FALSE(form.chbxNotLoadAtStartup.Checked()); }},
+      {"RecentlyUsedInterval", "0",
+       [](MainFormHarness&, TfrmMain& form) {
+         EXPECT_EQ(form.TrayIconList->RecentlyUsedInterval, 1.0);
+       }},
+      {"ShowHotKey", "garbage",
+       [](MainFormHarness&, TfrmMain& form) {
+         EXPECT_EQ(form.hkMain.HotKeys().Items(0).HotKey(), 49224);
+       }},
+      {"MinimizeHotKey", "16461",  // Ctrl+M
+       [](MainFormHarness&, TfrmMain& form) {
+         EXPECT_EQ(form.hkMain.HotKeys().Items(2).HotKey(), 16461);
+       }},
+      {"StayOnTop", "1",
+       [](MainFormHarness&, TfrmMain& form) {
+         EXPECT_TRUE(form.StayOnTop());
+         EXPECT_TRUE(form.aStayOnTop.Checked());
+         EXPECT_EQ(form.btnStayOnTop.GlyphIndex(), 4);
+       }},
+  };
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+    NewApplication();
+    fake.windows.layeredCalls.clear();
+    fake.registry.DeleteKey(reg::HKEY_CURRENT_USER, testing::kSettingsKey);
+    SetSetting(c.name, c.value);
+    c.check(*this, Start());
+    EXPECT_TRUE(errors.empty());
+  }
+}
+
+TEST_F(SettingsTest, ABadPlaceValueSkipsTheRestOfThePlace) {
+  SetSetting("Left", "200");
+  SetSetting("Top", "150");
+  SetSetting("Width", "abc");
+  SetSetting("Height", "900");
+  TfrmMain& form = Start();
+  EXPECT_EQ(form.Left(), 200);
+  EXPECT_EQ(form.Top(), 150);
+  EXPECT_EQ(form.Width(), 330);
+  EXPECT_EQ(form.Height(), 470);
+}
+
+TEST_F(SettingsTest, LanguageIsChosenByFileNameUnlessAnEarlierValueIsBroken) {
+  AddLanguage("deutsch.lng", "Deutsch", "Symbol verstecken");
+  SetSetting("LangFileName", "DEUTSCH.LNG");
+  EXPECT_EQ(Start().chbxHideTrayIcon.Caption(), "Symbol verstecken");
+  EXPECT_EQ(form->cbbxLanguage.ItemIndex(), 0);
+  EXPECT_EQ(form->TrayIconList->NoTitleStr, "(Deutsch)");
+
+  // A bad value just before it ends the loading for this run.
+  NewApplication();
+  SetSetting("IfNoTitleThenExeName", "x");
+  EXPECT_EQ(Start().chbxHideTrayIcon.Caption(), "Hide Tray Icon");
+  EXPECT_EQ(form->cbbxLanguage.ItemIndex(), -1);
+
+  // A file deleted meanwhile selects nothing, without an error.
+  NewApplication();
+  SetSetting("IfNoTitleThenExeName", "0");
+  fake.files.RemoveFile(std::string(testing::kProgramFolder) + "deutsch.lng");
+  EXPECT_EQ(Start().cbbxLanguage.ItemIndex(), -1);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SettingsTest, SaveWritesEveryValueButTheReadOnlyOneAndLoadsBack) {
+  TfrmMain& form = Start();
+  form.chbxAddToBegin.SetChecked(true);
+  form.edRecentlyUsedInterval.SetValue(12);
+  form.hkTrayIconManager.SetHotKey(16456);  // Ctrl+H
+  form.hkTrayIconManagerSetHotKey();
+  Stop();
+
+  const std::vector<std::string> names =
+      fake.registry.ValueNames(reg::HKEY_CURRENT_USER, testing::kSettingsKey);
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "ShowHotKey", "ShowTrayMenuHotKey", "MinimizeHotKey", "HideTrayIcon",
+                       "MainWindowTransparency", "TaskbarTransparency", "NotLoadAtStartup",
+                       "InactiveInterval", "StayOnTop", "AddNewIconToBegin", "RevertIconsMenu",
+                       "ShowNameOfExecutable", "HideLongTimeNotUsed", "RecentlyUsedInterval",
+                       "Left", "Top", "Width", "Height"}));
+  EXPECT_EQ(Setting("ShowHotKey"), "16456");
+  EXPECT_EQ(Setting("AddNewIconToBegin"), "1");
+
+  NewApplication();
+  TfrmMain& again = Start();
+  EXPECT_EQ(again.hkMain.HotKeys().Items(0).HotKey(), 16456);
+  EXPECT_TRUE(again.TrayIconList->AddNewIconToBegin);
+  EXPECT_EQ(again.TrayIconList->RecentlyUsedInterval, 12.0);
+}
+
+TEST_F(SettingsTest, ARefusedIconParameterSaveKeepsTheSettingsAndShowsNothing) {
+  Start().TrayIconList->AutoHideList().FindOrAdd("NOTEPAD.EXE", "Notepad", false);
+  // The remembered parameters' writes are refused: their save raises.
+  fake.registry.RefuseWrites(reg::HKEY_CURRENT_USER, testing::kAutoHideKey + std::string("\\0"));
+  fake.registry.RefuseWrites(reg::HKEY_CURRENT_USER, testing::kAutoHideKey);
+  form->chbxHideLongTimeNotUsed.SetChecked(true);
+  Stop();
+  EXPECT_EQ(Setting("HideLongTimeNotUsed"), "1");
+  EXPECT_EQ(Setting("Height"), "470");
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST(SettingNumberTest, AcceptsDecimalIntegersOnly) {
+  EXPECT_EQ(ParseSettingNumber("49224"), 49224);
+  EXPECT_EQ(ParseSettingNumber(" -5"), -5);
+  EXPECT_EQ(ParseSettingNumber("+7"), 7);
+  for (const char* bad : {"", "abc", "12x", "99999999999", "1 "}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(ParseSettingNumber(bad), std::invalid_argument);
+  }
+}
+
+}  // namespace
+}  // namespace corvelle

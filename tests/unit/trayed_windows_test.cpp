@@ -1,0 +1,135 @@
+#include "app/trayed_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/unit/fakes/fake_platform.h"
+#include "tests/unit/main_form_fixture.h"
+
+namespace corvelle {
+namespace {
+
+class TrayedWindowsTest : public ::testing::Test {
+ protected:
+  WindowHandle AddWindow(std::string title) {
+    const WindowHandle window = fake.AddProgramWindow("NOTEPAD.EXE", "Notepad", std::move(title));
+    fake.windows.Window(window).bigIcon = 0x7777;
+    return window;
+  }
+  // The press of a mouse button on the icon, as the notification area sends it.
+  void Press(const TQvtrayIcon& icon, std::uint32_t mouseMessage = msg::WM_LBUTTONDOWN) {
+    fake.windows.SendMessage(icon.Handle(), TrayCallbackMessage, icon.IconID, mouseMessage);
+  }
+  std::vector<std::uint32_t> AddedIds() {
+    fake.shell.RunWorkers();
+    std::vector<std::uint32_t> ids;
+    for (const auto& call : fake.shell.calls) {
+      if (call.message == nim::NIM_ADD) ids.push_back(call.data.uID);
+    }
+    return ids;
+  }
+
+  fake::FakePlatform fake;
+  TTrayedWindows trayed{fake};
+};
+
+TEST_F(TrayedWindowsTest, HidesTheWindowBehindAnIconOfItsOwn) {
+  const WindowHandle window = AddWindow(std::string(70, 'T'));
+  trayed.MinimizeWindowToTray(window);
+  ASSERT_EQ(trayed.Count(), 1u);
+  const TQvtrayIcon& icon = trayed.Items(0);
+  EXPECT_EQ(icon.Wnd, window);
+  EXPECT_EQ(icon.Icon, 0x7777u);
+  EXPECT_TRUE(icon.UseThread);
+  EXPECT_EQ(fake.windows.shown[window], wnd::SW_HIDE);
+  fake.shell.RunWorkers();
+  ASSERT_EQ(fake.shell.calls.size(), 1u);
+  EXPECT_EQ(fake.shell.calls[0].message, nim::NIM_ADD);
+  // The tip holds 63 characters and its NUL.
+  EXPECT_EQ(std::string(fake.shell.calls[0].data.szTip), std::string(63, 'T'));
+}
+
+TEST_F(TrayedWindowsTest, IdsAreNeverReused) {
+  const std::uint32_t base = TrayedWindowCounter();
+  for (int i = 0; i < 3; ++i) trayed.MinimizeWindowToTray(AddWindow("w"));
+  trayed.RestoreAll();
+  trayed.MinimizeWindowToTray(AddWindow("w"));
+  EXPECT_EQ(AddedIds(), (std::vector<std::uint32_t>{base + 1, base + 2, base + 3, base + 4}));
+}
+
+TEST_F(TrayedWindowsTest, AnyPressRestoresAndTheIconOutlivesItsOwnHandler) {
+  for (std::uint32_t press : {msg::WM_LBUTTONDOWN, msg::WM_RBUTTONDOWN}) {
+    SCOPED_TRACE(press);
+    const WindowHandle window = AddWindow("w");
+    trayed.MinimizeWindowToTray(window);
+    fake.shell.RunWorkers();
+    fake.shell.calls.clear();
+    const WindowHandle iconWindow = trayed.Items(0).Handle();
+
+    Press(trayed.Items(0), press);
+    EXPECT_EQ(trayed.Count(), 0u);
+    EXPECT_EQ(fake.windows.shown[window], wnd::SW_RESTORE);
+    EXPECT_EQ(fake.windows.broughtToTop.back(), window);
+    fake.shell.RunWorkers();
+    ASSERT_EQ(fake.shell.calls.size(), 1u);
+    EXPECT_EQ(fake.shell.calls[0].message, nim::NIM_DELETE);
+    // Freed only once the handler that ran the restore has returned.
+    EXPECT_TRUE(fake.windows.IsWindow(iconWindow));
+    fake.windows.DeliverPosted();
+    EXPECT_FALSE(fake.windows.IsWindow(iconWindow));
+  }
+}
+
+TEST_F(TrayedWindowsTest, AWindowClosedWhileHiddenLosesItsIconQuietly) {
+  const WindowHandle window = AddWindow("w");
+  trayed.MinimizeWindowToTray(window);
+  const TQvtrayIcon& icon = trayed.Items(0);
+  fake.windows.DestroyWindow(window);
+  Press(icon);
+  fake.windows.DeliverPosted();
+  EXPECT_EQ(trayed.Count(), 0u);
+}
+
+TEST_F(TrayedWindowsTest, RestoringAllAtTheEndRemovesTheIconsDirectly) {
+  const WindowHandle first = AddWindow("a");
+  const WindowHandle second = AddWindow("b");
+  trayed.MinimizeWindowToTray(first);
+  trayed.MinimizeWindowToTray(second);
+  fake.shell.RunWorkers();
+  fake.shell.calls.clear();
+  trayed.RestoreAll();
+  EXPECT_EQ(fake.windows.broughtToTop, (std::vector<WindowHandle>{first, second}));
+  ASSERT_EQ(fake.shell.calls.size(), 2u);
+  for (const auto& call : fake.shell.calls) {
+    EXPECT_EQ(call.message, nim::NIM_DELETE);
+    EXPECT_FALSE(call.byWorker);
+  }
+}
+
+class TrayedWindowsFormTest : public ::testing::Test, public testing::MainFormHarness {};
+
+TEST_F(TrayedWindowsFormTest, TheHotKeyTakesTheTopOwnerAndRefusesTheProgramsOwnWindows) {
+  TfrmMain& form = Start();
+  const WindowHandle main = fake.AddProgramWindow("EDITOR.EXE", "Editor", "Editor");
+  const WindowHandle dialog = fake.windows.AddWindow(fake.windows.GetWindowThreadProcessId(main),
+                                                     "#32770", "Save as", main);
+  for (WindowHandle own : {form.Handle(), form.ApplicationWindow()}) {
+    fake.windows.SetForegroundWindow(own);
+    form.hkMainHotKeys2HotKey();
+  }
+  EXPECT_EQ(form.TrayedWindowIcons->Count(), 0u);
+
+  fake.windows.SetForegroundWindow(dialog);
+  form.hkMainHotKeys2HotKey();
+  ASSERT_EQ(form.TrayedWindowIcons->Count(), 1u);
+  EXPECT_EQ(form.TrayedWindowIcons->Items(0).Wnd, main);
+
+  // The end of the program brings it back.
+  Stop();
+  EXPECT_EQ(fake.windows.shown[main], wnd::SW_RESTORE);
+}
+
+}  // namespace
+}  // namespace corvelle

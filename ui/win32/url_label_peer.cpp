@@ -1,0 +1,117 @@
+#include "ui/win32/url_label_peer.h"
+
+#include "platform/win32/win32_api.h"
+
+#include "platform/win32/handle_cast.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/window_base.h"
+
+namespace corvelle::win32 {
+namespace {
+
+TShiftState ShiftOf(WPARAM keys) {
+  TShiftState shift;
+  if ((keys & MK_SHIFT) != 0) shift.Include(TShiftStateElement::ssShift);
+  if ((keys & MK_CONTROL) != 0) shift.Include(TShiftStateElement::ssCtrl);
+  if (::GetKeyState(VK_MENU) < 0) shift.Include(TShiftStateElement::ssAlt);
+  if ((keys & MK_LBUTTON) != 0) shift.Include(TShiftStateElement::ssLeft);
+  if ((keys & MK_RBUTTON) != 0) shift.Include(TShiftStateElement::ssRight);
+  if ((keys & MK_MBUTTON) != 0) shift.Include(TShiftStateElement::ssMiddle);
+  return shift;
+}
+
+class UrlLabelPeer final : public WindowBase, public IControlPeer {
+ public:
+  explicit UrlLabelPeer(TQvURLLabel& label) : label_(label) {
+    TControl* parent = label.Parent();
+    const HWND parentWindow = parent != nullptr ? ToHwnd(parent->Handle()) : nullptr;
+    Create({.className = "CorvelleLinkLabel",
+            .title = label.Caption().c_str(),
+            .style = WS_CHILD | (label.Visible() ? WS_VISIBLE : 0u),
+            .parent = parentWindow,
+            .x = label.Left(),
+            .y = label.Top(),
+            .width = label.Width(),
+            .height = label.Height()});
+    MakeFont();
+  }
+  ~UrlLabelPeer() override { Destroy(); }
+
+  WindowHandle Handle() const override { return FromHwnd(hwnd()); }
+
+  void Changed(TChange what) override {
+    switch (what) {
+      case TChange::Visible: ::ShowWindow(hwnd(), label_.Visible() ? SW_SHOWNA : SW_HIDE); break;
+      case TChange::Enabled: ::EnableWindow(hwnd(), label_.Enabled()); break;
+      case TChange::Bounds:
+        ::MoveWindow(hwnd(), label_.Left(), label_.Top(), label_.Width(), label_.Height(), TRUE);
+        break;
+      case TChange::Font:
+        MakeFont();
+        ::InvalidateRect(hwnd(), nullptr, TRUE);
+        break;
+      default: ::InvalidateRect(hwnd(), nullptr, TRUE); break;
+    }
+  }
+
+ private:
+  void MakeFont() {
+    LOGFONTA description{};
+    ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof description, &description);
+    const TFontStyle& style = label_.Font().Style;
+    description.lfUnderline = style.Underline ? TRUE : FALSE;
+    description.lfItalic = style.Italic ? TRUE : FALSE;
+    if (style.Bold) description.lfWeight = FW_BOLD;
+    font_.reset(::CreateFontIndirectA(&description));
+  }
+
+  void Paint() {
+    PAINTSTRUCT paint{};
+    const HDC dc = ::BeginPaint(hwnd(), &paint);
+    if (dc == nullptr) return;
+    RECT client{};
+    ::GetClientRect(hwnd(), &client);
+    // Transparent: the parent's own background shows through.
+    const HWND parent = ::GetParent(hwnd());
+    auto brush = reinterpret_cast<HBRUSH>(::GetClassLongPtrA(parent, GCLP_HBRBACKGROUND));
+    ::FillRect(dc, &client, brush != nullptr ? brush : ::GetSysColorBrush(COLOR_BTNFACE));
+    const HGDIOBJ previous = ::SelectObject(dc, font_.get());
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, label_.Font().Color);
+    ::DrawTextA(dc, label_.Caption().c_str(), -1, &client, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    ::SelectObject(dc, previous);
+    ::EndPaint(hwnd(), &paint);
+  }
+
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    switch (message) {
+      case WM_PAINT: Paint(); return 0;
+      case WM_ERASEBKGND: return 1;
+      case WM_SETCURSOR:
+        ::SetCursor(
+            ::LoadCursorA(nullptr, label_.Cursor() == TCursor::crHandPoint ? IDC_HAND : IDC_ARROW));
+        return TRUE;
+      case WM_LBUTTONUP: Release(TMouseButton::mbLeft, wParam, lParam); return 0;
+      case WM_RBUTTONUP: Release(TMouseButton::mbRight, wParam, lParam); return 0;
+      case WM_MBUTTONUP: Release(TMouseButton::mbMiddle, wParam, lParam); return 0;
+      default: return Default(message, wParam, lParam);
+    }
+  }
+
+  void Release(TMouseButton button, WPARAM keys, LPARAM point) {
+    const int x = static_cast<short>(LOWORD(point));
+    const int y = static_cast<short>(HIWORD(point));
+    label_.Guarded([&] { label_.MouseUp(button, ShiftOf(keys), x, y); });
+  }
+
+  TQvURLLabel& label_;
+  UniqueHandle<handle_traits::GdiObject<HFONT>> font_;
+};
+
+}  // namespace
+
+std::unique_ptr<IControlPeer> CreateUrlLabelPeer(TQvURLLabel& label) {
+  return std::make_unique<UrlLabelPeer>(label);
+}
+
+}  // namespace corvelle::win32
