@@ -36,28 +36,6 @@ bool HasOwnIconAdd(const std::vector<e2e::TrayEvent>& events) {
   return std::any_of(events.begin(), events.end(), IsOwnIconAdd);
 }
 
-// xdotool with `arguments`; true when it exits with 0. Wine starts Unix
-// programs without a handle to wait on, so a shell leaves the exit code in a
-// file that the test waits for.
-bool Xdotool(const std::vector<std::string>& arguments) {
-  static int runs = 0;
-  const std::string result = "/tmp/corvelle-app-xdotool-" +
-                             std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++runs);
-  std::string command = "timeout 10 xdotool";
-  for (const std::string& argument : arguments) command += " '" + argument + "'";
-  command += " >/dev/null 2>&1; echo $? >" + result + ".tmp && mv " + result + ".tmp " + result;
-  e2e::ChildProcess shell("Z:\\bin\\sh", {"-c", command});
-  std::string windowsPath = "Z:" + result;
-  std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
-  std::string exitCode;
-  const bool finished = e2e::WaitUntil([&] {
-    std::ifstream file(windowsPath);
-    return file && std::getline(file, exitCode);
-  });
-  ::DeleteFileA(windowsPath.c_str());
-  return finished && exitCode == "0";
-}
-
 // A visible window of the test's own, put in front; the X focus goes to the
 // Wine window that holds it, so that typed global hot keys arrive.
 class TestWindow final : public win32::WindowBase {
@@ -74,13 +52,7 @@ class TestWindow final : public win32::WindowBase {
   ~TestWindow() override { Destroy(); }
 
   // Types `keys` with this window in front.
-  bool Type(const std::string& keys) {
-    ::SetForegroundWindow(hwnd());
-    for (const char* name : {"Wine desktop", title_}) {
-      if (Xdotool({"search", "--name", name, "windowfocus", "--sync", "key", keys})) return true;
-    }
-    return false;
-  }
+  bool Type(const std::string& keys) { return e2e::TypeKeys(hwnd(), title_, keys); }
 
  private:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -203,7 +175,7 @@ TEST_F(AppE2E, HotKeyShowsAndHidesAndClosingOnlyHides) {
   ASSERT_TRUE(other.Type("ctrl+alt+h"));
   ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) != FALSE; }));
   ASSERT_TRUE(e2e::WaitUntil([&] { return ::GetForegroundWindow() == main_; }));
-  ASSERT_TRUE(Xdotool({"key", "ctrl+alt+h"}));
+  ASSERT_TRUE(e2e::Xdotool({"key", "ctrl+alt+h"}));
   ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) == FALSE; }))
       << "pressed again while in front: hidden";
 

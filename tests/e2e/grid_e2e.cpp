@@ -213,8 +213,8 @@ TEST_F(GridE2E, DraggingARowReordersTheListAndTheRememberedOrder) {
 
   ASSERT_TRUE(e2e::WaitUntil([&] { return host.Owner(0) == other; }))
       << "the client's icon is still first; dragging=" << host.Ask(e2e::kGridDragging)
-      << " row=" << host.Ask(e2e::kGridRow) << " count=" << host.Count()
-      << " to=" << to.x << "," << to.y << " from=" << from.x << "," << from.y;
+      << " row=" << host.Ask(e2e::kGridRow) << " count=" << host.Count() << " to=" << to.x << ","
+      << to.y << " from=" << from.x << "," << from.y;
   EXPECT_EQ(host.Owner(1), owner);
   EXPECT_EQ(host.Ask(e2e::kGridRememberedPlace, 0), 0);
   EXPECT_EQ(host.Ask(e2e::kGridRememberedPlace, 1), 1);

@@ -7,8 +7,6 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,41 +21,6 @@ namespace corvelle {
 namespace {
 
 constexpr TShortCut kCtrlAltH = 49224;
-
-// xdotool with `arguments` (no quotes in them); true when it exits with 0.
-// Wine starts Unix programs but gives no handle to wait on, so a shell runs
-// it and leaves its exit code in a file that the test waits for.
-bool Xdotool(const std::vector<std::string>& arguments) {
-  static int runs = 0;
-  const std::string result = "/tmp/corvelle-xdotool-" + std::to_string(::GetCurrentProcessId()) +
-                             "-" + std::to_string(++runs);
-  // Bounded, so that the shell always ends on its own.
-  std::string command = "timeout 10 xdotool";
-  for (const std::string& argument : arguments) command += " '" + argument + "'";
-  command += " >/dev/null 2>&1; echo $? >" + result + ".tmp && mv " + result + ".tmp " + result;
-  e2e::ChildProcess shell("Z:\\bin\\sh", {"-c", command});
-
-  std::string windowsPath = "Z:" + result;
-  std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
-  std::string exitCode;
-  const bool finished = e2e::WaitUntil([&] {
-    std::ifstream file(windowsPath);
-    return file && std::getline(file, exitCode);
-  });
-  ::DeleteFileA(windowsPath.c_str());
-  return finished && exitCode == "0";
-}
-
-// Types `keys` into the Win32 window that has the focus. X gives keys to
-// the X window with the input focus: Wine's desktop window, in which the
-// test's windows live, or the form itself when it is an X window of its own.
-bool TypeKeys(HWND foreground, const std::string& formTitle, const std::string& keys) {
-  ::SetForegroundWindow(foreground);
-  for (const char* name : {"Wine desktop", formTitle.c_str()}) {
-    if (Xdotool({"search", "--name", name, "windowfocus", "--sync", "key", keys})) return true;
-  }
-  return false;
-}
 
 class HotKeyE2E : public ::testing::Test {
  protected:
@@ -92,7 +55,7 @@ TEST_F(HotKeyE2E, TypedCombinationRaisesOnHotKey) {
   form.SetCaption(title);
   form.SetBounds(40, 40, 320, 200);
   form.Show();
-  ASSERT_TRUE(TypeKeys(win32::ToHwnd(form.Handle()), title, "ctrl+alt+h"));
+  ASSERT_TRUE(e2e::TypeKeys(win32::ToHwnd(form.Handle()), title, "ctrl+alt+h"));
 
   EXPECT_TRUE(e2e::WaitUntil([&] { return raised > 0; })) << "no WM_HOTKEY arrived";
   EXPECT_EQ(raised, 1);

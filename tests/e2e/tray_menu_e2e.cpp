@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,27 +24,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::uint32_t kCallback = 0x8001;  // the tray client's default
-
-// xdotool with `arguments`; true when it exits with 0. Wine gives no handle
-// to wait on for a Unix program, so a shell leaves its exit code in a file.
-bool Xdotool(const std::vector<std::string>& arguments) {
-  static int runs = 0;
-  const std::string result = "/tmp/corvelle-menu-xdotool-" +
-                             std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++runs);
-  std::string command = "timeout 10 xdotool";
-  for (const std::string& argument : arguments) command += " '" + argument + "'";
-  command += " >/dev/null 2>&1; echo $? >" + result + ".tmp && mv " + result + ".tmp " + result;
-  e2e::ChildProcess shell("Z:\\bin\\sh", {"-c", command});
-  std::string windowsPath = "Z:" + result;
-  std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
-  std::string exitCode;
-  const bool finished = e2e::WaitUntil([&] {
-    std::ifstream file(windowsPath);
-    return file && std::getline(file, exitCode);
-  });
-  ::DeleteFileA(windowsPath.c_str());
-  return finished && exitCode == "0";
-}
 
 // A key pressed and let go, into the foreground thread's input.
 void PressKey(WORD key) {
@@ -152,13 +130,13 @@ class TrayMenuE2E : public ::testing::Test {
   }
   bool ClickItem(int position, int clicks = 1) {
     const auto [x, y] = ItemPoint(position);
-    return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click",
-                    "--repeat", std::to_string(clicks), "--delay", "80", "1"});
+    return e2e::Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click",
+                         "--repeat", std::to_string(clicks), "--delay", "80", "1"});
   }
   // The pointer on the item, once the menu has highlighted it.
   bool PointAt(int position) {
     const auto [x, y] = ItemPoint(position);
-    return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}) &&
+    return e2e::Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}) &&
            e2e::WaitUntil([&] { return host.Ask(e2e::kMenuHostSelected) == position; });
   }
   // The mouse messages the client's icon `id` got through its callback.

@@ -7,3 +7,4 @@
 #include "tests/e2e/harness/tray_client.h"    // IWYU pragma: export
 #include "tests/e2e/harness/tray_spy.h"       // IWYU pragma: export
 #include "tests/e2e/harness/wait.h"           // IWYU pragma: export
+#include "tests/e2e/harness/xdotool.h"        // IWYU pragma: export
