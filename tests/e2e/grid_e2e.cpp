@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,29 +23,12 @@ using namespace std::chrono_literals;
 
 constexpr std::uint32_t kCallback = 0x8001;  // the tray client's default
 
-class Host {
+class Host : public e2e::HostProgram {
  public:
-  Host() : process_(e2e::ToolPath("grid_host.exe"), {}) {
-    const std::string title = "grid host " + std::to_string(process_.Pid());
-    e2e::WaitUntil([&] {
-      control_ = ::FindWindowA(e2e::kGridHostClass, title.c_str());
-      return control_ != nullptr || !process_.Running();
-    });
-    if (control_ == nullptr) throw std::runtime_error("grid_host made no control window");
+  Host() : HostProgram("grid_host.exe", e2e::kGridHostClass, "grid host") {
     list_ = reinterpret_cast<HWND>(Ask(e2e::kGridListWindow));
   }
-  ~Host() {
-    if (process_.Running()) ::PostMessageA(control_, WM_CLOSE, 0, 0);
-    process_.Wait(5s);  // the process object kills it by handle if it lingers
-  }
 
-  LRESULT Ask(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
-    DWORD_PTR answer = 0;
-    if (!::SendMessageTimeoutA(control_, message, wParam, lParam, SMTO_NORMAL, 10000, &answer)) {
-      throw std::runtime_error("grid_host does not answer");
-    }
-    return static_cast<LRESULT>(answer);
-  }
   int Count() const { return static_cast<int>(Ask(e2e::kGridCount)); }
   HWND Owner(int index) const { return reinterpret_cast<HWND>(Ask(e2e::kGridOwner, index)); }
   // The middle of a band of a row, on the screen.
@@ -56,11 +38,8 @@ class Host {
     return {static_cast<short>(LOWORD(packed)), static_cast<short>(HIWORD(packed))};
   }
   HWND ListWindow() const { return list_; }
-  HWND Control() const { return control_; }
 
  private:
-  e2e::ChildProcess process_;
-  HWND control_ = nullptr;
   HWND list_ = nullptr;
 };
 
@@ -123,16 +102,9 @@ class GridE2E : public ::testing::Test {
     ASSERT_TRUE(e2e::WaitUntil([&] { return host.Count() == 1; }));
   }
 
-  // The hook's delivery: WM_COPYDATA with a bounded wait.
+  // The hook's delivery in the client's name.
   std::optional<LRESULT> Deliver(const TrayNotifyRecord& record) {
-    COPYDATASTRUCT block{0, sizeof record, const_cast<TrayNotifyRecord*>(&record)};
-    DWORD_PTR answer = 0;
-    if (!::SendMessageTimeoutA(host.ListWindow(), WM_COPYDATA, reinterpret_cast<WPARAM>(owner),
-                               reinterpret_cast<LPARAM>(&block), SMTO_ABORTIFHUNG, 10000,
-                               &answer)) {
-      return std::nullopt;
-    }
-    return static_cast<LRESULT>(answer);
+    return e2e::Deliver(host.ListWindow(), owner, record);
   }
   std::vector<e2e::TrayEvent> OwnerEvents() const {
     return spy.EventsOf(win32::ToNumber(owner), 1);

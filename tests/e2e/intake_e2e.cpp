@@ -8,7 +8,6 @@
 
 #include <cstring>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,33 +25,15 @@ using namespace std::chrono_literals;
 
 constexpr std::uint32_t kCallback = 0x8001;  // the tray client's default
 
-class Host {
+class Host : public e2e::HostProgram {
  public:
-  Host() : process_(e2e::ToolPath("intake_host.exe"), {}) {
-    const std::string title = "intake host " + std::to_string(process_.Pid());
-    e2e::WaitUntil([&] {
-      control_ = ::FindWindowA(e2e::kHostClass, title.c_str());
-      return control_ != nullptr || !process_.Running();
-    });
-    if (control_ == nullptr) throw std::runtime_error("intake_host made no control window");
+  Host() : HostProgram("intake_host.exe", e2e::kHostClass, "intake host") {
     list_ = reinterpret_cast<HWND>(Ask(e2e::kHostListWindow));
   }
-  ~Host() {
-    if (process_.Running()) ::PostMessageA(control_, WM_CLOSE, 0, 0);
-    process_.Wait(5s);  // the process object kills it by handle if it lingers
-  }
 
-  LRESULT Ask(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
-    DWORD_PTR answer = 0;
-    if (!::SendMessageTimeoutA(control_, message, wParam, lParam, SMTO_NORMAL, 10000, &answer)) {
-      throw std::runtime_error("intake_host does not answer");
-    }
-    return static_cast<LRESULT>(answer);
-  }
   int Count() const { return static_cast<int>(Ask(e2e::kHostCount)); }
   LRESULT State(int index) const { return Ask(e2e::kHostState, index); }
   HWND ListWindow() const { return list_; }
-  HWND Control() const { return control_; }
 
   // "added@0", "changed@1", "deleted@0", "after-delete@0"; an index that was
   // not valid as the event was raised is marked "!".
@@ -70,8 +51,6 @@ class Host {
   }
 
  private:
-  e2e::ChildProcess process_;
-  HWND control_ = nullptr;
   HWND list_ = nullptr;
 };
 
@@ -101,17 +80,9 @@ class IntakeE2E : public ::testing::Test {
   HWND owner = win32::ToHwnd(client.Window("main"));
   Host host;
 
-  // The hook's delivery: WM_COPYDATA from the calling program's process,
-  // with a bounded wait so that a hung list cannot hang the caller.
+  // The hook's delivery from the calling program's process.
   std::optional<LRESULT> Deliver(const void* data, DWORD size) {
-    COPYDATASTRUCT block{0, size, const_cast<void*>(data)};
-    DWORD_PTR answer = 0;
-    if (!::SendMessageTimeoutA(host.ListWindow(), WM_COPYDATA, reinterpret_cast<WPARAM>(owner),
-                               reinterpret_cast<LPARAM>(&block), SMTO_ABORTIFHUNG, 10000,
-                               &answer)) {
-      return std::nullopt;
-    }
-    return static_cast<LRESULT>(answer);
+    return e2e::Deliver(host.ListWindow(), owner, data, size);
   }
   std::optional<LRESULT> Deliver(const TrayNotifyRecord& record) {
     return Deliver(&record, sizeof record);

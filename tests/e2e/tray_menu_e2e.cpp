@@ -91,11 +91,7 @@ class TrayMenuE2E : public ::testing::Test {
     // The hook's deliveries of the client's two icons, then hidden by the user.
     for (const auto& [id, tip] : {std::pair{1, u"Alpha"}, std::pair{2, u"Beta"}}) {
       TrayNotifyRecord record = AddRecord(owner, id, tip);
-      COPYDATASTRUCT block{0, sizeof record, &record};
-      DWORD_PTR answer = 0;
-      ASSERT_TRUE(::SendMessageTimeoutA(listWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(owner),
-                                        reinterpret_cast<LPARAM>(&block), SMTO_NORMAL, 10000,
-                                        &answer));
+      ASSERT_TRUE(e2e::Deliver(listWindow, owner, record).has_value());
     }
     ASSERT_EQ(host.Ask(e2e::kMenuHostCount), 2);
     ASSERT_EQ(host.Ask(e2e::kMenuHostHide, 0), 1);
