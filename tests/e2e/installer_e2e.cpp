@@ -15,6 +15,7 @@
 #include "platform/win32/handles.h"
 #include "platform/win32/win32_api.h"
 #include "tests/e2e/harness/harness.h"
+#include "tests/e2e/harness/pending_renames.h"
 
 namespace corvelle {
 namespace {
@@ -106,34 +107,12 @@ int UninstallerCopies() {
   return count;
 }
 
-// The system's list of files to delete or rename at the next restart.
-std::string PendingRenames() {
-  HKEY opened = nullptr;
-  if (::RegOpenKeyExW(Root(reg::HKEY_LOCAL_MACHINE),
-                      L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
-                      reg::KEY_QUERY_VALUE, &opened) != reg::ERROR_SUCCESS) {
-    return {};
-  }
-  win32::UniqueKey key(opened);
-  DWORD type = 0, size = 0;
-  if (::RegQueryValueExW(key.get(), L"PendingFileRenameOperations", nullptr, &type, nullptr,
-                         &size) != reg::ERROR_SUCCESS) {
-    return {};
-  }
-  std::wstring data(size / sizeof(wchar_t), L'\0');
-  ::RegQueryValueExW(key.get(), L"PendingFileRenameOperations", nullptr, &type,
-                     reinterpret_cast<BYTE*>(data.data()), &size);
-  std::string text = e2e::Narrow(data);
-  for (char& c : text) c = static_cast<char>(::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // Gone, or (when other programs still hold it) to be deleted at restart.
 bool GoneOrGoing(const std::string& path) {
   if (!Exists(path)) return true;
   std::string upper = path;
   for (char& c : upper) c = static_cast<char>(::toupper(static_cast<unsigned char>(c)));
-  return PendingRenames().find(upper) != std::string::npos;
+  return e2e::PendingRenames().find(upper) != std::string::npos;
 }
 
 bool IsOwnIconAdd(const e2e::TrayEvent& event) {

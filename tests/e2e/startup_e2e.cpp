@@ -10,21 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/win32_api.h"
 #include "tests/e2e/harness/harness.h"
+#include "tests/e2e/harness/pending_renames.h"
 
 namespace corvelle {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The system's own spelling of a root (the core's names hide <windows.h>'s).
-HKEY Root(RegKeyHandle root) {
-  return reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(root)));
-}
 
 constexpr char kMarker[] = "ern735605";
 using UniqueFile = win32::UniqueHandle<win32::handle_traits::KernelFile>;
@@ -133,27 +128,6 @@ long long FileSize(const std::string& path) {
   return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-// The system's list of files to delete or rename at the next restart.
-std::string PendingRenames() {
-  HKEY opened = nullptr;
-  if (::RegOpenKeyExW(Root(reg::HKEY_LOCAL_MACHINE),
-                      L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
-                      reg::KEY_QUERY_VALUE, &opened) != reg::ERROR_SUCCESS) {
-    return {};
-  }
-  win32::UniqueKey key(opened);
-  DWORD type = 0, size = 0;
-  if (::RegQueryValueExW(key.get(), L"PendingFileRenameOperations", nullptr, &type, nullptr,
-                         &size) != reg::ERROR_SUCCESS) {
-    return {};
-  }
-  std::wstring data(size / sizeof(wchar_t), L'\0');
-  ::RegQueryValueExW(key.get(), L"PendingFileRenameOperations", nullptr, &type,
-                     reinterpret_cast<BYTE*>(data.data()), &size);
-  std::replace(data.begin(), data.end(), L'\0', L'\n');
-  return e2e::Narrow(data);
-}
-
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -181,7 +155,7 @@ TEST(StartupE2E, OneInstanceAtATimeAndLaterStartsEndAtOnce) {
   EXPECT_FALSE(::IsWindowVisible(application)) << "no taskbar button";
   EXPECT_TRUE(win32::UniqueMutex(::OpenMutexA(SYNCHRONIZE, FALSE, "Corvelle")));
 
-  const std::string pendingBefore = PendingRenames();
+  const std::string pendingBefore = e2e::PendingRenames();
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, {"/start"}, {"/unist"}, {"/START", "now"}}) {
     e2e::LogFile log("second");
@@ -194,7 +168,7 @@ TEST(StartupE2E, OneInstanceAtATimeAndLaterStartsEndAtOnce) {
   EXPECT_EQ(CountProcesses("corvelle.exe"), 1) << "no starter launched another copy";
   EXPECT_EQ(MarkerWindow(), application);
   EXPECT_EQ(OwnIconAdds(spy), 1u) << e2e::Describe(spy.Events());
-  EXPECT_EQ(PendingRenames(), pendingBefore) << "a second /unist cleans nothing up";
+  EXPECT_EQ(e2e::PendingRenames(), pendingBefore) << "a second /unist cleans nothing up";
 
   AskToQuit(application);
   EXPECT_EQ(first.Wait(e2e::kDefaultTimeout), 0u);
@@ -244,7 +218,7 @@ TEST(StartupE2E, UnistAsksForTheLibraryAndTheFolderToGoAtRestart) {
   e2e::ChildProcess unist(copy.Exe(), {"/unist"});
   ASSERT_EQ(unist.Wait(e2e::kDefaultTimeout), 0u);
 
-  const std::string pending = Upper(PendingRenames());
+  const std::string pending = e2e::PendingRenames();
   EXPECT_NE(pending.find(Upper(copy.Path("Razido.dll"))), std::string::npos) << pending;
   std::string folder = Upper(copy.Folder());
   const bool folderListed =
