@@ -127,6 +127,7 @@ class NoCreationTimes final : public corvelle::ISystem {
     return real_.GetShortPathName(path);
   }
   std::string ExecutablePath() override { return real_.ExecutablePath(); }
+  int GetSystemMetrics(int index) override { return real_.GetSystemMetrics(index); }
 
  private:
   corvelle::ISystem& real_;
