@@ -17,6 +17,7 @@
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/window_base.h"
+#include "hook/session_switch.h"
 #include "tests/e2e/harness/harness.h"
 #include "tray/tray_icon.h"
 
@@ -112,9 +113,18 @@ class AppE2E : public ::testing::Test {
   void TearDown() override { ::RegDeleteTreeA(CurrentUser(), "Software\\Wystan"); }
 
   // Starts Corvelle and waits for its (hidden) main window.
+  // Starts Corvelle and waits until its set-up has switched the hook on: the
+  // main window exists before that, and a program's icon added in between
+  // would not be seen.
   void Start() {
     app_.emplace(e2e::ToolPath("corvelle.exe"), std::vector<std::string>{});
     ASSERT_TRUE(e2e::WaitUntil([&] { return (main_ = Main()) != nullptr; })) << "no main window";
+    ASSERT_TRUE(e2e::WaitUntil(ReportingOn)) << "the hook was not switched on";
+  }
+  static bool ReportingOn() {
+    const win32::UniqueEvent event(
+        ::OpenEventW(SYNCHRONIZE, FALSE, hook::kReportingSwitchName));
+    return event && ::WaitForSingleObject(event.get(), 0) == WAIT_OBJECT_0;
   }
   static HWND Main() { return ::FindWindowA("CorvelleForm", "Corvelle"); }
 
