@@ -290,6 +290,17 @@ void TfrmMain::CreateRunningState() {
   for (TQvURLLabel* label : {&lblHomepage, &lblSupport, &lblDesign}) {
     label->SetFontColor(LinkLabelColor);
   }
+  if (application != nullptr) {
+    application->SetIcon(Icon);
+    // The application window stays a tool window: no taskbar button.
+    if (const WindowHandle window = application->Handle; window != 0) {
+      const auto exStyle = static_cast<std::uint32_t>(
+          platform_.windows.GetWindowLong(window, wnd::GWL_EXSTYLE));
+      platform_.windows.SetWindowLong(
+          window, wnd::GWL_EXSTYLE,
+          static_cast<std::int32_t>(wnd::WS_EX_TOOLWINDOW | (exStyle & wnd::WS_EX_APPWINDOW)));
+    }
+  }
 
   TrayedWindowIcons = std::make_unique<TTrayedWindows>(platform_);
   const bool layering = IsLayeringAvailable(platform_);

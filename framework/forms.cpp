@@ -91,6 +91,14 @@ TForm* TApplication::MainForm() const {
   return forms.empty() ? nullptr : forms.front();
 }
 
+void TApplication::SetIcon(IconHandle icon) {
+  icon_ = icon;
+  if (Handle == 0) return;
+  for (WParam size : {wnd::ICON_BIG, wnd::ICON_SMALL}) {
+    platform_.windows.SendMessage(Handle, msg::WM_SETICON, size, static_cast<LParam>(icon));
+  }
+}
+
 void TApplication::Terminate() {
   terminated_ = true;
   if (OnTerminate) OnTerminate();

@@ -82,6 +82,12 @@ class TApplication : public TComponent {
   corvelle::Platform& GetPlatform() const { return platform_; }
   std::string Title;
   std::string HelpFile;
+  // The hidden window that stands for the program (no taskbar button), when
+  // the program has one; set by the program's entry.
+  WindowHandle Handle = 0;
+  // The program's icon, given to the application window.
+  IconHandle Icon() const { return icon_; }
+  void SetIcon(IconHandle icon);
 
   // Creates a form owned by the application.
   template <typename F = TForm, typename... Args>
@@ -116,6 +122,7 @@ class TApplication : public TComponent {
 
  private:
   corvelle::Platform& platform_;
+  IconHandle icon_ = 0;
   bool terminated_ = false;
   IPeerFactory* peerFactory_ = nullptr;
   std::unique_ptr<TPopupList> popupList_;

@@ -43,8 +43,11 @@ void ApplicationHost::SetTitle(std::string_view title) { application_.Title = ti
 void ApplicationHost::SetHelpFile(std::string_view helpFile) { application_.HelpFile = helpFile; }
 
 WindowHandle ApplicationHost::ApplicationWindow() {
-  if (!window_) window_ = std::make_unique<Window>(application_);
-  return FromHwnd(window_->hwnd());
+  if (!window_) {
+    window_ = std::make_unique<Window>(application_);
+    application_.Handle = FromHwnd(window_->hwnd());
+  }
+  return application_.Handle;
 }
 
 void ApplicationHost::Run() {

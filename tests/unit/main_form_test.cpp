@@ -51,6 +51,33 @@ TEST_F(MainFormTest, CreationWiresEverythingAndShowsTheOwnIconAfterFiveSeconds) 
   EXPECT_TRUE(errors.empty());
 }
 
+// The application window takes the window's icon and stays off the taskbar:
+// a tool window, keeping only its own taskbar-button bit of what it had.
+TEST_F(MainFormTest, CreationGivesTheApplicationWindowTheIconAndNoTaskbarButton) {
+  struct Case {
+    std::uint32_t before;
+    std::uint32_t after;
+  };
+  constexpr std::uint32_t kTopmost = 0x8;
+  for (const Case& c : {Case{0, wnd::WS_EX_TOOLWINDOW},
+                        Case{kTopmost | wnd::WS_EX_LAYERED, wnd::WS_EX_TOOLWINDOW},
+                        Case{wnd::WS_EX_APPWINDOW | kTopmost,
+                             wnd::WS_EX_TOOLWINDOW | wnd::WS_EX_APPWINDOW}}) {
+    NewApplication();
+    const WindowHandle window = fake.windows.AddWindow(fake.windows.ownProcessId, "App");
+    fake.windows.Window(window).exStyle = static_cast<std::int32_t>(c.before);
+    application->Handle = window;
+    form = &application->CreateForm<TfrmMain>("frmMain", fake.platform, menus);
+    form->Icon = 4242;
+    form->FormCreate();
+    EXPECT_EQ(static_cast<std::uint32_t>(fake.windows.Window(window).exStyle), c.after)
+        << "before: " << c.before;
+    EXPECT_EQ(application->Icon(), 4242u);
+    EXPECT_EQ(fake.windows.Window(window).bigIcon, 4242u);
+    Stop();
+  }
+}
+
 TEST_F(MainFormTest, AFailedHookLoadStillSetsTheAutostartValueAndEndsTheProgram) {
   fake.modules = {};
   const auto waiting = fake.kernel.CreateEvent("zaboj7452", true, false);

@@ -65,6 +65,9 @@ LResult FakeWindows::SendMessage(WindowHandle window, std::uint32_t message, WPa
     return handler(message, wParam, lParam);
   }
   if (message == msg::WM_GETICON) return it->second.bigIcon;
+  if (message == msg::WM_SETICON && wParam == wnd::ICON_BIG) {
+    it->second.bigIcon = static_cast<IconHandle>(lParam);
+  }
   return 0;
 }
 
