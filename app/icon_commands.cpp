@@ -25,7 +25,9 @@ TImageList& CheckIcons(TForm& owner) {
   if (auto* images = dynamic_cast<TImageList*>(owner.FindComponent("ilCheckIcons"))) {
     return *images;
   }
-  return owner.Create<TImageList>("ilCheckIcons");
+  TImageList& images = owner.Create<TImageList>("ilCheckIcons");
+  for (const char* name : kCheckIconImages) images.Add(name);
+  return images;
 }
 
 void AddItem(TForm& owner, TPopupMenu& menu, const char* name, TAction* action) {

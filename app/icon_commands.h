@@ -27,6 +27,11 @@
 namespace corvelle {
 
 inline constexpr char kIconActionsCategory[] = "Tray Icons List";
+// The pictures of "ilCheckIcons", by position: 0 shown, 1 hidden, 2 hidden
+// while inactive (the grid's check images), 3 and 4 the stay-on-top button
+// up and down.
+inline constexpr const char* kCheckIconImages[] = {kUncheckedImage, kCheckedImage, kPartialImage,
+                                                  "STAYONTOP_OFF", "STAYONTOP_ON"};
 // Marking an icon old puts it this many days beyond the seldom-used limit.
 inline constexpr double kMarkAsOldExtraDays = 100;
 

@@ -1,8 +1,10 @@
 #pragma once
-// TImageList: images of one size, referred to by position. The images
-// themselves are handles that the Win32 layer makes and owns.
+// TImageList: images of one size, referred to by position. Each image is
+// the name of a bitmap among the program's resources; the Win32 layer loads
+// and keeps the bitmaps.
 
-#include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/component.h"
@@ -17,14 +19,14 @@ class TImageList : public TComponent {
   int Width() const { return width_; }
   int Height() const { return height_; }
   std::size_t Count() const { return images_.size(); }
-  std::uint32_t Image(std::size_t index) const { return images_.at(index); }
-  void Add(std::uint32_t image) { images_.push_back(image); }
+  const std::string& Image(std::size_t index) const { return images_.at(index); }
+  void Add(std::string resourceName) { images_.push_back(std::move(resourceName)); }
   void Clear() { images_.clear(); }
 
  private:
   int width_;
   int height_;
-  std::vector<std::uint32_t> images_;
+  std::vector<std::string> images_;
 };
 
 }  // namespace corvelle

@@ -5,6 +5,7 @@
 
 #include "framework/std_controls.h"
 #include "framework/win32/peer_base.h"
+#include "framework/win32/resource_images.h"
 
 namespace corvelle::win32 {
 namespace {
@@ -78,9 +79,12 @@ class SpeedButtonPeer final : public SystemPeer {
       if (images == nullptr || index < 0 || static_cast<std::size_t>(index) >= images->Count()) {
         return;
       }
-      // The image list keeps the bitmap; the button only shows it.
-      ::SendMessageA(hwnd_, BM_SETIMAGE, IMAGE_BITMAP,
-                     static_cast<LPARAM>(images->Image(static_cast<std::size_t>(index))));
+      // A button with a picture shows it in place of a caption. The bitmap
+      // is kept for the process; the button only shows it.
+      const LONG style = ::GetWindowLongA(hwnd_, GWL_STYLE);
+      if ((style & BS_BITMAP) == 0) ::SetWindowLongA(hwnd_, GWL_STYLE, style | BS_BITMAP);
+      HBITMAP image = ResourceImageOn(images->Image(static_cast<std::size_t>(index)), COLOR_BTNFACE);
+      ::SendMessageA(hwnd_, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image));
     }
   }
 

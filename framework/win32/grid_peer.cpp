@@ -8,13 +8,13 @@
 #include "platform/win32/win32_api.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <string_view>
 
 #include "framework/forms.h"
 #include "framework/grid.h"
 #include "framework/hint_window.h"
+#include "framework/win32/resource_images.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/window_base.h"
 
@@ -46,20 +46,6 @@ int X(LPARAM lParam) { return static_cast<short>(LOWORD(lParam)); }
 int Y(LPARAM lParam) { return static_cast<short>(HIWORD(lParam)); }
 
 RECT ToRECT(const TRect& r) { return {r.left, r.top, r.right, r.bottom}; }
-
-// The check images and the like, loaded once from the program's resources.
-HBITMAP ResourceBitmap(std::string_view name) {
-  static std::map<std::string, UniqueBitmap, std::less<>> bitmaps;
-  auto found = bitmaps.find(name);
-  if (found == bitmaps.end()) {
-    const std::string key(name);
-    found = bitmaps
-                .emplace(key, UniqueBitmap(static_cast<HBITMAP>(
-                                  ::LoadImageA(ThisModule(), key.c_str(), IMAGE_BITMAP, 0, 0, 0))))
-                .first;
-  }
-  return found->second.get();
-}
 
 class GdiCanvas final : public ICanvas {
  public:

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "framework/win32/resource_images.h"
 #include "framework/win32/win32_peers.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
@@ -164,10 +165,27 @@ class Win32MenuPeer final : public IMenuPeer {
                              ? reinterpret_cast<const char*>(static_cast<UINT_PTR>(item.Command()))
                              : item.Caption().c_str();
       if (!::AppendMenuA(menu, flags, id, data)) continue;
+      if (!ownerDraw) ShowImage(menu, item);
       // From here the submenu is destroyed with its parent menu.
       if (sub) handles_[&item] = sub.release();
       if (item.Default) ::SetMenuDefaultItem(menu, item.Command(), FALSE);
     }
+  }
+
+  // The item's picture of the image list beside its caption (a menu that
+  // draws itself leaves that to its items).
+  void ShowImage(HMENU menu, const TMenuItem& item) const {
+    if (menu_.Images == nullptr || item.ImageIndex < 0 ||
+        static_cast<std::size_t>(item.ImageIndex) >= menu_.Images->Count()) {
+      return;
+    }
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_BITMAP;
+    info.hbmpItem =
+        ResourceImageOn(menu_.Images->Image(static_cast<std::size_t>(item.ImageIndex)), COLOR_MENU);
+    if (info.hbmpItem == nullptr) return;
+    ::SetMenuItemInfoA(menu, static_cast<UINT>(::GetMenuItemCount(menu) - 1), TRUE, &info);
   }
 
   // The standard size: the image list's square plus margins, and the
