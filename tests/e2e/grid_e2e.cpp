@@ -57,39 +57,6 @@ TrayNotifyRecord Record(std::uint32_t message, HWND owner, std::int32_t id,
   return record;
 }
 
-// Real input, as the system gets it from the mouse and the keyboard.
-void Send(std::vector<INPUT> inputs) {
-  ASSERT_EQ(::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)),
-            inputs.size());
-}
-
-INPUT Mouse(DWORD flags, POINT at = {}) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  if ((flags & MOUSEEVENTF_MOVE) != 0) {
-    const int width = ::GetSystemMetrics(SM_CXSCREEN);
-    const int height = ::GetSystemMetrics(SM_CYSCREEN);
-    input.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
-    input.mi.dx = at.x * 65535 / (width - 1);
-    input.mi.dy = at.y * 65535 / (height - 1);
-  }
-  return input;
-}
-
-void Click(POINT at) {
-  Send({Mouse(MOUSEEVENTF_MOVE, at), Mouse(MOUSEEVENTF_LEFTDOWN), Mouse(MOUSEEVENTF_LEFTUP)});
-}
-
-void Key(WORD key) {
-  INPUT down{};
-  down.type = INPUT_KEYBOARD;
-  down.ki.wVk = key;
-  INPUT up = down;
-  up.ki.dwFlags = KEYEVENTF_KEYUP;
-  Send({down, up});
-}
-
 class GridE2E : public ::testing::Test {
  protected:
   e2e::TraySpy spy;  // first, so that every notify call finds it
@@ -100,6 +67,13 @@ class GridE2E : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(Deliver(Record(NIM_ADD, owner, 1, u"Volume")), 0);
     ASSERT_TRUE(e2e::WaitUntil([&] { return host.Count() == 1; }));
+    // The mouse reaches the grid only once its window is on the screen
+    // where the rows are, in front of anything a test before left there.
+    const POINT row = host.Point(0, TTrayGridPart::tgpText);
+    const HWND form = reinterpret_cast<HWND>(host.Ask(e2e::kGridFormWindow));
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] { return ::GetAncestor(::WindowFromPoint(row), GA_ROOT) == form; }))
+        << "the grid's window is not under its rows";
   }
 
   // The hook's delivery in the client's name.
@@ -120,12 +94,12 @@ class GridE2E : public ::testing::Test {
 
 TEST_F(GridE2E, ClicksOnTheCheckBoxHideAndShowTheClientsIcon) {
   spy.Clear();
-  Click(host.Point(0, TTrayGridPart::tgpCheck));
+  ASSERT_TRUE(e2e::ClickAt(host.Point(0, TTrayGridPart::tgpCheck)));
   ASSERT_TRUE(spy.WaitForCount(win32::ToNumber(owner), 1, 1)) << e2e::Describe(spy.Events());
   EXPECT_EQ(OwnerEvents()[0].message, static_cast<std::uint32_t>(NIM_DELETE));
   EXPECT_EQ(host.Ask(e2e::kGridState, 0), e2e::kGridHidden);
 
-  Click(host.Point(0, TTrayGridPart::tgpCheck));
+  ASSERT_TRUE(e2e::ClickAt(host.Point(0, TTrayGridPart::tgpCheck)));
   ASSERT_TRUE(spy.WaitForCount(win32::ToNumber(owner), 1, 2)) << e2e::Describe(spy.Events());
   const e2e::TrayEvent add = OwnerEvents()[1];
   EXPECT_EQ(add.message, static_cast<std::uint32_t>(NIM_ADD)) << e2e::Describe(add);
@@ -135,7 +109,7 @@ TEST_F(GridE2E, ClicksOnTheCheckBoxHideAndShowTheClientsIcon) {
 }
 
 TEST_F(GridE2E, ClickOnTheIconReachesTheClientAsItsCallback) {
-  Click(host.Point(0, TTrayGridPart::tgpIcon));
+  ASSERT_TRUE(e2e::ClickAt(host.Point(0, TTrayGridPart::tgpIcon)));
   ASSERT_TRUE(e2e::WaitUntil([&] { return Callbacks().size() >= 2; }))
       << client.Lines().size() << " lines logged";
   EXPECT_EQ(Callbacks(),
@@ -152,7 +126,7 @@ TEST_F(GridE2E, EnterOnTheCurrentRowIsADoubleClick) {
     const HWND form = reinterpret_cast<HWND>(host.Ask(e2e::kGridFormWindow));
     return host.Ask(e2e::kGridFocus) == 1 && ::GetForegroundWindow() == form;
   })) << "the host's grid does not have the focus";
-  Key(VK_RETURN);
+  ASSERT_TRUE(e2e::PressKeys({VK_RETURN}));
   ASSERT_TRUE(e2e::WaitUntil([&] { return !Callbacks().empty(); }));
   EXPECT_EQ(Callbacks(),
             std::vector<std::string>{"callback win=main msg=0x8001 wparam=1 lparam=515"});
@@ -176,12 +150,13 @@ TEST_F(GridE2E, DraggingARowReordersTheListAndTheRememberedOrder) {
   // Step by step, as a hand does: the system merges queued moves, and a drag
   // takes the row under the pointer when it starts, so the drag must start
   // near the press before the pointer travels on.
-  Send({Mouse(MOUSEEVENTF_MOVE, from), Mouse(MOUSEEVENTF_LEFTDOWN)});
-  Send({Mouse(MOUSEEVENTF_MOVE, {from.x, from.y + 5})});
+  ASSERT_TRUE(e2e::SendInputs(
+      {e2e::MouseInput(MOUSEEVENTF_MOVE, from), e2e::MouseInput(MOUSEEVENTF_LEFTDOWN)}));
+  ASSERT_TRUE(e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_MOVE, {from.x, from.y + 5})}));
   ASSERT_TRUE(e2e::WaitUntil([&] { return host.Ask(e2e::kGridDragging) == 1; }))
       << "no drag started";
-  Send({Mouse(MOUSEEVENTF_MOVE, to)});
-  Send({Mouse(MOUSEEVENTF_LEFTUP)});
+  ASSERT_TRUE(e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_MOVE, to)}));
+  ASSERT_TRUE(e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_LEFTUP)}));
 
   ASSERT_TRUE(e2e::WaitUntil([&] { return host.Owner(0) == other; }))
       << "the client's icon is still first; dragging=" << host.Ask(e2e::kGridDragging)

@@ -105,22 +105,7 @@ TEST_F(HotKeyE2E, HotKeyEditReportsWhatTheUserTyped) {
   // Keyboard input as the user gives it: Ctrl and Alt held, J pressed, all
   // let go. (xdotool's keys reach Wine through its desktop window, which hands
   // them to hot keys but not to the focus of another program's thread.)
-  std::vector<INPUT> inputs;
-  for (const auto& [key, up] :
-       std::initializer_list<std::pair<WORD, bool>>{{vk::VK_CONTROL, false},
-                                                    {vk::VK_MENU, false},
-                                                    {'J', false},
-                                                    {'J', true},
-                                                    {vk::VK_MENU, true},
-                                                    {vk::VK_CONTROL, true}}) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    inputs.push_back(input);
-  }
-  ASSERT_EQ(::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)),
-            inputs.size());
+  ASSERT_TRUE(e2e::PressKeys({vk::VK_CONTROL, vk::VK_MENU, 'J'}));
 
   constexpr TShortCut kCtrlAltJ = 49226;
   EXPECT_TRUE(e2e::WaitUntil([&] { return item.HotKey() == kCtrlAltJ; }))

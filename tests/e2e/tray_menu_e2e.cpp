@@ -25,17 +25,6 @@ using namespace std::chrono_literals;
 
 constexpr std::uint32_t kCallback = 0x8001;  // the tray client's default
 
-// A key pressed and let go, into the foreground thread's input.
-void PressKey(WORD key) {
-  INPUT inputs[2]{};
-  for (INPUT& input : inputs) {
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-  }
-  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  ::SendInput(2, inputs, sizeof(INPUT));
-}
-
 class MenuHost {
  public:
   MenuHost() : process_(e2e::ToolPath("menu_host.exe"), {"/log", log_.Path()}) {
@@ -183,7 +172,7 @@ TEST_F(TrayMenuE2E, ADoubleClickOnAnIconItemIsItsOwnersDoubleClick) {
 TEST_F(TrayMenuE2E, EnterOnAnIconItemIsADoubleClickAndClosesTheMenu) {
   OpenMenu();
   ASSERT_TRUE(PointAt(0));
-  PressKey(VK_RETURN);
+  ASSERT_TRUE(e2e::PressKeys({VK_RETURN}));
   ASSERT_TRUE(WaitForMessage(1, WM_LBUTTONDBLCLK)) << client.Log().Dump();
   EXPECT_EQ(MouseMessagesOf(1), std::vector<int>{WM_LBUTTONDBLCLK});
   EXPECT_TRUE(host.Log().WaitForLine("closed")) << host.Log().Dump();
@@ -209,7 +198,7 @@ TEST_F(TrayMenuE2E, TheOwnIconOpensNoSecondMenuWhileItsMenuIsOpen) {
   ASSERT_TRUE(e2e::WaitUntil([&] { return host.Count("right up") == 2; })) << host.Log().Dump();
   EXPECT_EQ(host.Ask(e2e::kMenuHostPopups), 1);
   EXPECT_EQ(host.Ask(e2e::kMenuHostMenuOpen), 1);
-  PressKey(VK_ESCAPE);
+  ASSERT_TRUE(e2e::PressKeys({VK_ESCAPE}));
   ASSERT_TRUE(host.Log().WaitForLine("closed")) << host.Log().Dump();
   // Closed, it opens again.
   OpenMenu();
