@@ -56,6 +56,8 @@ TfrmMain::TfrmMain(Platform& platform, IMenuSystem& menus)
       hkTrayIconManager(Create<THotKeyEx>("hkTrayIconManager")),
       lblShowTrayMenu(Create<TLabel>("lblShowTrayMenu")),
       hkShowTrayMenu(Create<THotKeyEx>("hkShowTrayMenu")),
+      lblTrayIconManagerInUse(Create<TLabel>("lblTrayIconManagerInUse")),
+      lblShowTrayMenuInUse(Create<TLabel>("lblShowTrayMenuInUse")),
       grbxTrayIconList(Create<TGroupBox>("grbxTrayIconList")),
       lblInactiveInterval(Create<TLabel>("lblInactiveInterval")),
       edInactiveInterval(Create<TSpinEdit>("edInactiveInterval")),
@@ -130,9 +132,13 @@ void TfrmMain::BuildControls() {
   Placed(chbxStayOnTop, tsOptions, 8, 30, 140, 18).SetCaption("Stay on top");
   chbxStayOnTop.SetVisible(false);
   Placed(lblTrayIconManager, tsOptions, 8, 56, 140, 16).SetCaption("Show main window");
-  Placed(hkTrayIconManager, tsOptions, 150, 52, 160, 21);
+  Placed(hkTrayIconManager, tsOptions, 150, 52, 90, 21);
   Placed(lblShowTrayMenu, tsOptions, 8, 80, 140, 16).SetCaption("Show tray menu");
-  Placed(hkShowTrayMenu, tsOptions, 150, 76, 160, 21);
+  Placed(hkShowTrayMenu, tsOptions, 150, 76, 90, 21);
+  for (TLabel* mark : {&lblTrayIconManagerInUse, &lblShowTrayMenuInUse}) {
+    Placed(*mark, tsOptions, 244, mark == &lblTrayIconManagerInUse ? 51 : 75, 68, 24);
+    mark->SetVisible(false);
+  }
 
   Placed(grbxTrayIconList, tsOptions, 4, 102, 306, 136).SetCaption("Tray icon list");
   Placed(lblInactiveInterval, grbxTrayIconList, 8, 20, 180, 16)
@@ -364,6 +370,7 @@ void TfrmMain::CreateRunningState() {
   }
   TrayIconList->AddNewIconToBegin = chbxAddToBegin.Checked();
   TrayIconList->ShowExeName = chbxShowNameOfExecutable.Checked();
+  UpdateHotKeyMarks();
 
   UpdateIconActions();
   HookLibrary->LoadHookLibrary(TrayIconList->Handle());
@@ -395,6 +402,7 @@ void TfrmMain::CreateTrayMenu() {
   TrayMenuItems->UpdateIconActions = [this] { UpdateIconActions(); };
   TrayMenuItems->SetShowTrayMenuHotKeyEnabled = [this](bool enabled) {
     hkMain.HotKeys().Items(1).SetEnabled(enabled);
+    UpdateHotKeyMarks();
   };
 }
 
@@ -547,12 +555,36 @@ void TfrmMain::hkMainHotKeys2HotKey() {
   MinimizeWindowToTray(GetRootOwner(platform_, platform_.windows.GetForegroundWindow()));
 }
 
+namespace {
+
+// The editor's combination for `item`. One that another program held is
+// tried again under the new combination, which may be free.
+void TakeHotKey(TQvHotKey& item, TShortCut hotKey) {
+  const bool refused = item.Refused() && hotKey != item.HotKey();
+  item.SetHotKey(hotKey);
+  if (refused) item.SetEnabled(true);
+}
+
+}  // namespace
+
 void TfrmMain::hkTrayIconManagerSetHotKey() {
-  hkMain.HotKeys().Items(0).SetHotKey(hkTrayIconManager.HotKey());
+  TakeHotKey(hkMain.HotKeys().Items(0), hkTrayIconManager.HotKey());
+  UpdateHotKeyMarks();
 }
 
 void TfrmMain::hkShowTrayMenuSetHotKey() {
-  hkMain.HotKeys().Items(1).SetHotKey(hkShowTrayMenu.HotKey());
+  TakeHotKey(hkMain.HotKeys().Items(1), hkShowTrayMenu.HotKey());
+  UpdateHotKeyMarks();
+}
+
+void TfrmMain::UpdateHotKeyMarks() {
+  const std::string text = Translate("Other", "HotKeyInUse", "in use by another program");
+  const TQvHotKeyCollection& hotKeys = hkMain.HotKeys();
+  for (const auto& [mark, index] : {std::pair{&lblTrayIconManagerInUse, 0},
+                                    std::pair{&lblShowTrayMenuInUse, 1}}) {
+    mark->SetCaption(text);
+    mark->SetVisible(hotKeys.Items(static_cast<std::size_t>(index)).Refused());
+  }
 }
 
 // ---- Windows sent to the tray ----
@@ -654,6 +686,7 @@ void TfrmMain::chbxStayOnTopClick() {
 void TfrmMain::cbbxLanguageChange() {
   if (LangManager) LangManager->LoadLanguageByIndex(cbbxLanguage.ItemIndex());
   if (TrayIconList) TrayIconList->NoTitleStr = Translate("Other", "NoTitle", "<no title>");
+  UpdateHotKeyMarks();
 }
 
 // ---- Commands ----

@@ -109,6 +109,8 @@ class TfrmMain : public TForm {
   void aExitExecute();
   void pgctrlMainChange();
   void TaskbarCreated();
+  // Shows the mark beside each editor whose hot key the system refused.
+  void UpdateHotKeyMarks();
 
   // ---- Owned running state ----
   std::unique_ptr<TQvOwnedTrayIconListEx> TrayIconList;
@@ -141,6 +143,9 @@ class TfrmMain : public TForm {
   THotKeyEx& hkTrayIconManager;
   TLabel& lblShowTrayMenu;
   THotKeyEx& hkShowTrayMenu;
+  // Beside each hot-key editor: shown while another program holds its keys.
+  TLabel& lblTrayIconManagerInUse;
+  TLabel& lblShowTrayMenuInUse;
   TGroupBox& grbxTrayIconList;
   TLabel& lblInactiveInterval;
   TSpinEdit& edInactiveInterval;

@@ -144,6 +144,7 @@ void TQvHotKey::RegisterKey() {
   if (modifiers.Contains(THKModifier::hkCtrl)) flags += hk::MOD_CONTROL;
   if (modifiers.Contains(THKModifier::hkShift)) flags += hk::MOD_SHIFT;
   enabled_ = owner->System().RegisterHotKey(owner->Handle(), id_, flags, hotKey_ & scut::kKeyMask);
+  refused_ = !enabled_;
 }
 
 void TQvHotKey::UnregisterKey() {

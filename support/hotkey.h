@@ -66,6 +66,9 @@ class TQvHotKey {
 
   // True while the combination is registered with the system.
   bool Enabled() const { return enabled_; }
+  // True when the system refused the combination at the last attempt to
+  // register it: another program holds it.
+  bool Refused() const { return refused_; }
   void SetEnabled(bool enabled);
   std::int32_t ID() const { return id_; }
   TShortCut HotKey() const { return hotKey_; }
@@ -89,6 +92,7 @@ class TQvHotKey {
 
   TQvHotKeyCollection& collection_;
   bool enabled_ = false;
+  bool refused_ = false;
   std::int32_t id_;
   TShortCut hotKey_ = 0;
 };

@@ -13,8 +13,8 @@
 //       owned by an earlier window when owner= is given. The window "main"
 //       exists from the start.
 //   add | modify | delete | setversion
-//       [win=NAME] [id=N] [flags=N] [tip=TEXT] [msg=N] [icon=app|none|N]
-//       [api=A|W] [size=N] [via=exe|dll|proc] [version=N]
+//       [win=NAME] [id=N] [flags=N] [tip=TEXT] [msg=N] [api=A|W] [size=N]
+//       [icon=app|info|warning|question|error|none|N] [via=exe|dll|proc] [version=N]
 //       One notify-icon call. Defaults: win=main id=1 flags=7 (message, icon,
 //       tip) msg=0x8001 icon=app api=A, size = the first-version record of
 //       the API (88 for A, 152 for W; 488/504/508 and 936/952/956 are the
@@ -38,6 +38,9 @@
 //       window's handle into it; the block stays open until the program ends.
 //       WM_COPYDATA that is not a command is then answered N (default 1).
 //   post hwnd=N msg=N [wparam=N] [lparam=N]     PostMessageA to any window.
+//   hotkey mods=N key=N [id=N]
+//       Registers a global hot key (RegisterHotKey's modifiers and virtual
+//       key) for "main", held until the program ends.
 //   echo TEXT...                                Logs TEXT (a marker).
 //   sleep MS                                    Blocks, for scripts only.
 //   wait [event=NAME] [max=MS]
@@ -313,6 +316,7 @@ class Client {
     if (verb == "block") return Block(command);
     if (verb == "spoilentry") return SpoilEntry();
     if (verb == "post") return Post(command);
+    if (verb == "hotkey") return HotKey(command);
     if (verb == "echo") return Echo(command);
     if (verb == "sleep") return ::Sleep(Command::ParseNumber(Word(command, 0)));
     if (verb == "wait") return Wait(command);
@@ -444,6 +448,10 @@ class Client {
   static HICON Icon(const std::string& which) {
     if (which == "none") return nullptr;
     if (which == "app") return ::LoadIconA(nullptr, IDI_APPLICATION);
+    if (which == "info") return ::LoadIconA(nullptr, IDI_INFORMATION);
+    if (which == "warning") return ::LoadIconA(nullptr, IDI_WARNING);
+    if (which == "question") return ::LoadIconA(nullptr, IDI_QUESTION);
+    if (which == "error") return ::LoadIconA(nullptr, IDI_ERROR);
     return corvelle::win32::ToHicon(Command::ParseNumber(which));
   }
 
@@ -519,6 +527,15 @@ class Client {
                                        command.Number("wparam", 0),
                                        static_cast<LPARAM>(command.Number("lparam", 0)));
     log.Line(std::string("post result=") + (result ? "1" : "0"));
+  }
+
+  // Holds a global hot key for the life of the program, as another program
+  // may hold one that Corvelle wants.
+  void HotKey(const Command& command) {
+    const BOOL result =
+        ::RegisterHotKey(Window("main"), static_cast<int>(command.Number("id", 1)),
+                         command.Number("mods", 0), command.Number("key", 0));
+    log.Line(std::string("hotkey result=") + (result ? "1" : "0"));
   }
 
   void Echo(const Command& command) {

@@ -1,14 +1,19 @@
 // corvelle.exe as a user meets it, with the real hook library: its own icon
-// five seconds after start, the window shown and hidden by hot key, close,
-// minimise and Esc, a window sent to the tray and back, settings kept over a
-// restart, a language file, and the exit that puts everything back.
+// five seconds after start and a double click on it, the window shown and
+// hidden by hot key, close, minimise and Esc, a hot key that another program
+// holds, a window sent to the tray and back, settings kept over a restart, a
+// language file, and the exit that puts everything back.
 
 #include "platform/win32/win32_api.h"
+
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -107,6 +112,58 @@ HWND FindChild(HWND parent, const std::string& text) {
   return search.found;
 }
 
+struct ChildrenSearch {
+  const std::string& text;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectVisible(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ChildrenSearch*>(data);
+  char buffer[256] = {};
+  ::GetWindowTextA(window, buffer, sizeof buffer);
+  if (search->text == buffer && ::IsWindowVisible(window)) search->found.push_back(window);
+  return TRUE;
+}
+
+// The visible child windows at any depth whose text is `text`.
+std::vector<HWND> VisibleChildren(HWND parent, const std::string& text) {
+  ChildrenSearch search{text, {}};
+  ::EnumChildWindows(parent, &CollectVisible, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+struct ClassSearch {
+  const char* className;
+  LONG top;  // the row wanted; LONG_MIN for the first of the class
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchClass(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ClassSearch*>(data);
+  char buffer[64] = {};
+  ::GetClassNameA(window, buffer, sizeof buffer);
+  if (::lstrcmpiA(buffer, search->className) != 0) return TRUE;
+  RECT rect{};
+  ::GetWindowRect(window, &rect);
+  if (search->top != LONG_MIN && std::abs(rect.top - search->top) > 8) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The first child window of the class `className`.
+HWND FindChildOfClass(HWND parent, const char* className) {
+  ClassSearch search{className, LONG_MIN};
+  ::EnumChildWindows(parent, &MatchClass, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The child window of the class `className` on the row at screen `top`.
+HWND ChildOfClassNear(HWND parent, const char* className, LONG top) {
+  ClassSearch search{className, top};
+  ::EnumChildWindows(parent, &MatchClass, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 class AppE2E : public ::testing::Test {
  protected:
   void SetUp() override { ::RegDeleteTreeA(CurrentUser(), "Software\\Wystan"); }
@@ -127,6 +184,17 @@ class AppE2E : public ::testing::Test {
     return event && ::WaitForSingleObject(event.get(), 0) == WAIT_OBJECT_0;
   }
   static HWND Main() { return ::FindWindowA("CorvelleForm", "Corvelle"); }
+
+  // Shows the window in front with a double click on the own icon, once
+  // that is there: no key of a hot key is involved.
+  void ShowByOwnIcon(e2e::TraySpy& spy) {
+    ASSERT_TRUE(spy.WaitFor(HasOwnIconAdd, 10s)) << e2e::Describe(spy.Events());
+    const e2e::TrayEvent add =
+        *std::find_if(spy.Events().begin(), spy.Events().end(), IsOwnIconAdd);
+    ::PostMessageA(win32::ToHwnd(add.window), add.callbackMessage, add.id, WM_LBUTTONDBLCLK);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) != FALSE; }));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ::GetForegroundWindow() == main_; }));
+  }
 
   // Presses the Exit button and answers the question.
   void Exit(bool yes) {
@@ -168,6 +236,14 @@ TEST_F(AppE2E, ShowsItsOwnIconAfterFiveSecondsAndAnswersNoByRunningOn) {
   EXPECT_EQ(add.tip, "Corvelle");
   EXPECT_EQ(add.callbackMessage, TrayCallbackMessage);
 
+  // A double click on the icon shows the window in front; Esc, typed as the
+  // user types it, hides it again and the program runs on.
+  ShowByOwnIcon(spy);
+  ASSERT_TRUE(e2e::PressKeys({VK_ESCAPE}));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) == FALSE; }))
+      << "Esc did not hide the window";
+  EXPECT_TRUE(app_->Running());
+
   Exit(false);
   EXPECT_TRUE(app_->Running());
   EXPECT_FALSE(::IsWindowVisible(main_));
@@ -189,9 +265,8 @@ TEST_F(AppE2E, HotKeyShowsAndHidesAndClosingOnlyHides) {
   ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) == FALSE; }))
       << "pressed again while in front: hidden";
 
-  // Close and minimise hide the window; the program runs on. (Esc is the
-  // form's key rule, tested natively: here the keys of the hot key just
-  // typed may still read as held, which rightly keeps Esc from counting.)
+  // Close and minimise hide the window; the program runs on. (Esc is typed
+  // in the first test, away from the hot key's Ctrl and Alt.)
   for (const char* how : {"close", "minimise"}) {
     SCOPED_TRACE(how);
     // A key that xdotool sends while X moves the focus can get lost: the
@@ -208,6 +283,54 @@ TEST_F(AppE2E, HotKeyShowsAndHidesAndClosingOnlyHides) {
     EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) == FALSE; }));
     EXPECT_TRUE(app_->Running());
   }
+}
+
+// Another program holds Ctrl+Alt+H before Corvelle starts: the Options page
+// says so beside the editor, and a combination typed into the editor that is
+// free clears the mark and works.
+TEST_F(AppE2E, AHotKeyHeldByAnotherProgramIsMarkedUntilAFreeOneIsTyped) {
+  constexpr UINT kCtrlAlt = MOD_CONTROL | MOD_ALT;
+  e2e::TrayClient holder({"hotkey mods=" + std::to_string(kCtrlAlt) + " key=0x48"});
+  ASSERT_TRUE(holder.WaitForLine("hotkey result=1")) << holder.Log().Dump();
+  e2e::TraySpy spy;
+  Start();
+  ShowByOwnIcon(spy);
+
+  // The Options tab, clicked as the user does, to the right of the first.
+  const HWND pages = FindChildOfClass(main_, WC_TABCONTROLA);
+  ASSERT_NE(pages, nullptr);
+  RECT tabs{};
+  ::GetWindowRect(pages, &tabs);
+  ASSERT_TRUE(e2e::ClickAt({tabs.left + 120, tabs.top + 10}));
+  ASSERT_TRUE(e2e::WaitUntil([&] {
+    return VisibleChildren(main_, "in use by another program").size() == 1;
+  })) << "one mark (the menu's Ctrl+Alt+I is free); page "
+         << ::SendMessageA(pages, TCM_GETCURSEL, 0, 0) << ", marks shown "
+         << VisibleChildren(main_, "in use by another program").size();
+  const HWND mark = VisibleChildren(main_, "in use by another program")[0];
+  const HWND label = FindChild(main_, "Show main window");
+  ASSERT_NE(label, nullptr);
+  RECT markRect{};
+  RECT labelRect{};
+  ::GetWindowRect(mark, &markRect);
+  ::GetWindowRect(label, &labelRect);
+  EXPECT_LT(std::abs(markRect.top - labelRect.top), 8) << "beside \"Show main window\"";
+
+  // Into the editor on that row, as the user types: Ctrl+Alt+J.
+  const HWND editor = ChildOfClassNear(main_, HOTKEY_CLASSA, labelRect.top);
+  ASSERT_NE(editor, nullptr);
+  RECT editorRect{};
+  ::GetWindowRect(editor, &editorRect);
+  ASSERT_TRUE(e2e::ClickAt({editorRect.left + 10, editorRect.top + 8}));
+  ASSERT_TRUE(e2e::PressKeys({VK_CONTROL, VK_MENU, 'J'}));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(mark) == FALSE; }))
+      << "the mark stays";
+
+  // The new hot key works: the window is in front, so it hides it.
+  ASSERT_TRUE(e2e::WaitUntil([&] { return ::GetForegroundWindow() == main_; }));
+  ASSERT_TRUE(e2e::Xdotool({"key", "ctrl+alt+j"}));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) == FALSE; }));
+  Exit(true);
 }
 
 TEST_F(AppE2E, MinimiseHotKeySendsTheWindowInFrontToTheTrayAndAPressBringsItBack) {

@@ -256,6 +256,32 @@ TEST_F(MainFormTest, TheLanguageBoxTranslatesTheWindow) {
   EXPECT_EQ(Setting("LangFileName"), "deutsch.lng");
 }
 
+// A hot key that another program holds is marked beside its editor, in the
+// chosen language; a new combination that registers clears the mark.
+TEST_F(MainFormTest, AHotKeyHeldElsewhereIsMarkedUntilANewOneRegisters) {
+  constexpr std::uint32_t kCtrlAlt = hk::MOD_CONTROL | hk::MOD_ALT;
+  fake.hotKeys.takenElsewhere = {{kCtrlAlt, 'H'}, {kCtrlAlt, 'K'}};
+  fake.files.AddFile(std::string(testing::kProgramFolder) + "deutsch.lng",
+                     "[Header]\nLanguage=Deutsch\n[Other]\nHotKeyInUse=belegt\n");
+  TfrmMain& form = Start();
+  EXPECT_TRUE(form.lblTrayIconManagerInUse.Visible());
+  EXPECT_EQ(form.lblTrayIconManagerInUse.Caption(), "in use by another program");
+  EXPECT_FALSE(form.lblShowTrayMenuInUse.Visible());
+
+  form.cbbxLanguage.SetItemIndex(0);
+  EXPECT_EQ(form.lblTrayIconManagerInUse.Caption(), "belegt");
+
+  constexpr TShortCut kCtrlAltK = 49227;
+  constexpr TShortCut kCtrlAltJ = 49226;
+  for (const auto& [hotKey, marked] : {std::pair{kCtrlAltK, true}, std::pair{kCtrlAltJ, false}}) {
+    form.hkTrayIconManager.SetHotKey(hotKey);
+    form.hkTrayIconManagerSetHotKey();
+    EXPECT_EQ(form.lblTrayIconManagerInUse.Visible(), marked) << hotKey;
+  }
+  EXPECT_TRUE(form.hkMain.HotKeys().Items(0).Enabled());
+  EXPECT_TRUE(fake.hotKeys.IsRegistered(kCtrlAlt, 'J'));
+}
+
 // Errors of handlers that run outside any component's boundary reach the
 // application's box.
 TEST_F(MainFormTest, ErrorsOfTimersAndMessageWindowsWithoutOwnerReachTheBox) {
