@@ -173,6 +173,8 @@ void TIconCommands::aRestoreIconsExecute(TComponent&) {
   for (int i = 0; i < list.Count(); ++i) list.Items(i).UseThread = true;
   grid_.UpdateRowCount();
   hook_.LoadHookLibrary(list.Handle());
+  // Icons added while the hook was off come back to the list.
+  list.QueueTaskbarBroadcast();
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -374,6 +374,7 @@ void TfrmMain::CreateRunningState() {
 
   UpdateIconActions();
   HookLibrary->LoadHookLibrary(TrayIconList->Handle());
+  TrayIconList->QueueTaskbarBroadcast();  // icons that were there before the hook
 
   // Releases a "/start" process that waits for this one; the handle stays
   // open for the life of the process, as that process may still be opening it.

@@ -68,6 +68,7 @@ class InstantWindows final : public IWindows {
   bool BringWindowToTop(WindowHandle) override { return ++calls, true; }
   bool ShowWindow(WindowHandle, int) override { return ++calls, true; }
   WindowHandle FindWindow(std::string_view, std::string_view) override { return ++calls, 0; }
+  std::vector<WindowHandle> EnumWindows() override { return ++calls, std::vector<WindowHandle>{}; }
   bool HasLayeredWindowAttributes() override { return ++calls, true; }
   bool SetLayeredWindowAttributes(WindowHandle, ColorRef, std::uint8_t, std::uint32_t) override {
     return ++calls, true;

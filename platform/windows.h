@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -56,6 +57,9 @@ class IWindows {
   virtual bool BringWindowToTop(WindowHandle window) = 0;
   virtual bool ShowWindow(WindowHandle window, int command) = 0;
   virtual WindowHandle FindWindow(std::string_view className, std::string_view title) = 0;
+  // EnumWindows: the top-level windows of the desktop, hidden ones included,
+  // message-only ones not; empty when the system refuses.
+  virtual std::vector<WindowHandle> EnumWindows() = 0;
 
   // Whether user32 exports SetLayeredWindowAttributes; looked up once.
   virtual bool HasLayeredWindowAttributes() = 0;

@@ -66,6 +66,9 @@
 //   copydata win=NAME data=N size=N id=N      a WM_COPYDATA that is no command
 //   callback win=NAME msg=0xHHHH wparam=N lparam=N   every message >= WM_USER
 //   taskbarcreated win=NAME
+//       "TaskbarCreated" reached the window; as real programs do, the client
+//       then adds again every icon it added in that window's name and has
+//       not deleted since (each logged as a "notify add" line).
 //   echo TEXT
 //   error TEXT                                        a command that failed
 //   exit code=N
@@ -274,6 +277,7 @@ class Client {
   LRESULT OnWindowMessage(ClientWindow& window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == taskbarCreated_) {
       log.Line("taskbarcreated win=" + window.name());
+      AddAgain(window.name());
       return 0;
     }
     if (message == WM_COPYDATA && window.name() == "main") {
@@ -359,18 +363,43 @@ class Client {
   }
 
   void Notify(const Command& command, DWORD message) {
-    if (command.Number("thread", 0) != 0) {
-      Command alone = command;
-      alone.options.erase("thread");
-      threads_.emplace_back([this, alone, message] {
-        try {
-          Notify(alone, message);
-        } catch (const std::exception& error) {
-          log.Line(std::string("error ") + error.what());
-        }
-      });
-      return;
+    Command alone = command;
+    alone.options.erase("thread");
+    if (command.Number("thread", 0) == 0) {
+      MakeCall(alone, message);
+      return Track(alone, message);
     }
+    Track(alone, message);
+    threads_.emplace_back([this, alone, message] {
+      try {
+        MakeCall(alone, message);
+      } catch (const std::exception& error) {
+        log.Line(std::string("error ") + error.what());
+      }
+    });
+  }
+
+  // The icons the client holds, by window and ID: their last add.
+  void Track(const Command& command, DWORD message) {
+    const std::string key =
+        command.Text("win", "main") + "/" + std::to_string(command.Number("id", 1));
+    if (message == NIM_ADD) icons_[key] = command;
+    if (message == NIM_DELETE) icons_.erase(key);
+  }
+
+  // After "TaskbarCreated": the window's icons are added again.
+  void AddAgain(const std::string& winName) {
+    for (const auto& [key, command] : icons_) {
+      if (command.Text("win", "main") != winName) continue;
+      try {
+        MakeCall(command, NIM_ADD);
+      } catch (const std::exception& error) {
+        log.Line(std::string("error ") + error.what() + " adding " + key + " again");
+      }
+    }
+  }
+
+  void MakeCall(const Command& command, DWORD message) {
     const std::string api = command.Text("api", "A");
     const std::string via = command.Text("via", "exe");
     const bool wide = api == "W";
@@ -595,6 +624,7 @@ class Client {
   const UINT taskbarCreated_;
   bool quitting_ = false;
   std::map<std::string, HWND> windows_;
+  std::map<std::string, Command> icons_;
   std::vector<std::unique_ptr<ClientWindow>> windows_owned_;
   std::vector<HWND> dialogs_;
   corvelle::win32::UniqueModule dll_;

@@ -11,6 +11,9 @@ namespace corvelle {
 
 namespace {
 
+// The shortest interval a system timer keeps.
+constexpr std::uint32_t kBroadcastDelayMs = 10;
+
 std::shared_ptr<IMessageWindow> MakeIconWindow(IWindows& windows) {
   auto handle = std::make_shared<WindowHandle>(0);
   std::shared_ptr<IMessageWindow> window = windows.CreateMessageWindow(
@@ -29,9 +32,19 @@ TQvOwnedTrayIconList::TQvOwnedTrayIconList(Platform& platform)
       ownProcessId_(platform.windows.GetWindowThreadProcessId(iconWindow_->Handle())),
       sweepCalls_(platform.shell),
       autoHideList_(platform),
+      broadcast_(platform, ownProcessId_),
       removeDeadTimer_(platform.timers, DefaultRemoveDeadInterval, true),
+      broadcastTimer_(platform.timers, kBroadcastDelayMs, false),
       isWinNT_(IsWinNT(platform)) {
   removeDeadTimer_.SetOnTimer([this] { RemoveDeadIcons(); });
+  broadcastTimer_.SetOnTimer([this] {
+    broadcastTimer_.SetEnabled(false);
+    try {
+      BroadcastTaskbarCreated();
+    } catch (...) {
+      // Icons from before stay unseen until their programs add them again.
+    }
+  });
 }
 
 TQvOwnedTrayIconList::~TQvOwnedTrayIconList() {
@@ -248,11 +261,22 @@ int TQvOwnedTrayIconList::NotifyAdd(const TrayNotifyRecord& record) {
   TQvOwnedTrayIcon& icon = AddIcon(record);
   const IconRef ref = RefAt(Count() - 1);
   const int answer = ApplyRememberedState(icon);
+  // Held back, but an answer to the broadcast: the icon is in the
+  // notification area from before the hook was on.
+  const bool stillInArea =
+      answer == 1 && broadcast_.MayAnswer(platform_.windows.GetWindowThreadProcessId(record.hWnd));
   if (AutoSort) SortIcons();
   const int index = Find(ref);
   if (index >= 0) RaiseChanged(index, TQvOwnedTrayIconOper::opAdded);
+  if (!stillInArea) return answer;
+  // Last: the hide's call can come back at once when made directly, and a
+  // handler of that report may destroy the icon.
+  const int at = Find(ref);
+  if (at >= 0) Items(at).HideInTray();
   return answer;
 }
+
+int TQvOwnedTrayIconList::BroadcastTaskbarCreated() { return broadcast_.Post(); }
 
 int TQvOwnedTrayIconList::ApplyRememberedState(TQvOwnedTrayIcon& icon) {
   std::uint8_t state = IconStateShown;

@@ -17,6 +17,7 @@
 #include "tray/icon_params.h"
 #include "tray/owned_tray_icon.h"
 #include "tray/owned_tray_icon_sweep.h"
+#include "tray/taskbar_broadcast.h"
 
 namespace corvelle {
 
@@ -74,6 +75,18 @@ class TQvOwnedTrayIconList {
 
   // 1 keeps the reported call from the notification area, 0 lets it pass.
   int HandleNotification(const TrayNotifyRecord& record);
+
+  // Asks the programs already running to add their icons again, as after a
+  // restart of the taskbar, so that the hook reports icons that were there
+  // before it was on. For a while, a program's answering add that is held
+  // back for a remembered hidden state also takes the icon out of the
+  // notification area in the owner's name, as it is still there from before.
+  // Returns the number of windows told.
+  int BroadcastTaskbarCreated();
+  // The same, once the message loop is idle again: the answering adds are
+  // reported to the list's window, and the hook lets a call pass uncaptured
+  // when its report is not answered in time.
+  void QueueTaskbarBroadcast() { broadcastTimer_.SetEnabled(true); }
 
   TQvOwnedTrayIconChanged OwnedTrayIconChanged;
   TQvOwnedTrayIconAfterDelete OwnedTrayIconAfterDelete;
@@ -134,8 +147,10 @@ class TQvOwnedTrayIconList {
   // The sweep's calls in dead owners' names.
   NotifyCallQueue sweepCalls_;
   TIconParams autoHideList_;
+  TTaskbarBroadcast broadcast_;
   std::vector<Entry> icons_;
   TTimer removeDeadTimer_;
+  TTimer broadcastTimer_;
   std::int32_t inactiveInterval_ = 0;
   std::uint64_t nextSerial_ = 1;
   bool isWinNT_;  // the family cannot change while the program runs

@@ -147,6 +147,26 @@ WindowHandle Win32Windows::FindWindow(std::string_view className, std::string_vi
                                 title.empty() ? nullptr : titleText.c_str()));
 }
 
+namespace {
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM data) {
+  // No exception may reach the system's enumeration: a failed append ends it.
+  try {
+    reinterpret_cast<std::vector<WindowHandle>*>(data)->push_back(FromHwnd(window));
+    return TRUE;
+  } catch (...) {
+    return FALSE;
+  }
+}
+
+}  // namespace
+
+std::vector<WindowHandle> Win32Windows::EnumWindows() {
+  std::vector<WindowHandle> windows;
+  ::EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
 bool Win32Windows::SetLayeredWindowAttributes(WindowHandle window, ColorRef colorKey,
                                               std::uint8_t alpha, std::uint32_t flags) {
   if (setLayered_ == nullptr) return false;

@@ -33,6 +33,7 @@ class Win32Windows final : public IWindows {
   bool BringWindowToTop(WindowHandle window) override;
   bool ShowWindow(WindowHandle window, int command) override;
   WindowHandle FindWindow(std::string_view className, std::string_view title) override;
+  std::vector<WindowHandle> EnumWindows() override;
   bool HasLayeredWindowAttributes() override { return setLayered_ != nullptr; }
   bool SetLayeredWindowAttributes(WindowHandle window, ColorRef colorKey, std::uint8_t alpha,
                                   std::uint32_t flags) override;

@@ -2,7 +2,8 @@
 // five seconds after start and a double click on it, the window shown and
 // hidden by hot key, close, minimise and Esc, a hot key that another program
 // holds, a window sent to the tray and back, settings kept over a restart, a
-// language file, and the exit that puts everything back.
+// language file, icons of programs that ran before it, and the exit that puts
+// everything back.
 
 #include "platform/win32/win32_api.h"
 
@@ -14,11 +15,15 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/hook_link.h"
+#include "platform/notify_records.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/window_base.h"
@@ -89,6 +94,55 @@ void SetValue(const char* key, const char* name, const std::string& value) {
   const win32::UniqueKey owner(opened);
   ::RegSetValueExA(opened, name, 0, reg::REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>(value.size() + 1));
+}
+
+// A hidden top-level window of the test that hears "TaskbarCreated", as the
+// windows of every running program do.
+class TaskbarListener final : public win32::WindowBase {
+ public:
+  TaskbarListener() : message_(::RegisterWindowMessageA("TaskbarCreated")) {
+    Create({.className = "CorvelleAppE2EListener", .exStyle = WS_EX_TOOLWINDOW});
+  }
+  ~TaskbarListener() override { Destroy(); }
+  bool Told() const { return told_; }
+
+ private:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == message_) told_ = true;
+    return Default(message, wParam, lParam);
+  }
+  UINT message_;
+  bool told_ = false;
+};
+
+// The window the hook reports to, as the shared block names it.
+HWND ReportWindow() {
+  const win32::UniqueMapping block(::OpenFileMappingA(FILE_MAP_READ, FALSE, HookBlockName));
+  if (!block) return nullptr;
+  const win32::UniqueView view(::MapViewOfFile(block.get(), FILE_MAP_READ, 0, 0, HookBlockSize));
+  if (!view) return nullptr;
+  std::uint32_t window = 0;
+  std::memcpy(&window, view.get(), sizeof window);
+  return win32::ToHwnd(window);
+}
+
+// An add the hook would report for `owner`'s icon `id`. Sent again for an
+// icon the list holds, it is answered 1 (a repeated add) and changes nothing.
+TrayNotifyRecord AddRecord(WindowHandle owner, std::int32_t id) {
+  TrayNotifyRecord record;
+  record.NotifyMessage = nim::NIM_ADD;
+  record.cbSize = 88;
+  record.hWnd = owner;
+  record.uID = id;
+  record.uFlags = nim::NIF_MESSAGE | nim::NIF_ICON;
+  record.uCallbackMessage = 0x8001;
+  record.hIcon = win32::FromHicon(::LoadIconA(nullptr, IDI_APPLICATION));
+  return record;
+}
+
+std::size_t CountLines(const std::vector<std::string>& lines, std::string_view prefix) {
+  return static_cast<std::size_t>(std::count_if(
+      lines.begin(), lines.end(), [&](const auto& line) { return line.rfind(prefix, 0) == 0; }));
 }
 
 struct ChildSearch {
@@ -169,14 +223,16 @@ class AppE2E : public ::testing::Test {
   void SetUp() override { ::RegDeleteTreeA(CurrentUser(), "Software\\Wystan"); }
   void TearDown() override { ::RegDeleteTreeA(CurrentUser(), "Software\\Wystan"); }
 
-  // Starts Corvelle and waits for its (hidden) main window.
-  // Starts Corvelle and waits until its set-up has switched the hook on: the
+  // Starts Corvelle and waits until its set-up has switched the hook on (the
   // main window exists before that, and a program's icon added in between
-  // would not be seen.
+  // would not be seen) and has asked the running programs for their icons.
   void Start() {
+    const TaskbarListener listener;
     app_.emplace(e2e::ToolPath("corvelle.exe"), std::vector<std::string>{});
     ASSERT_TRUE(e2e::WaitUntil([&] { return (main_ = Main()) != nullptr; })) << "no main window";
     ASSERT_TRUE(e2e::WaitUntil(ReportingOn)) << "the hook was not switched on";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return listener.Told(); }))
+        << "running programs were not asked for their icons";
   }
   static bool ReportingOn() {
     const win32::UniqueEvent event(
@@ -387,6 +443,62 @@ TEST_F(AppE2E, AHiddenIconComesBackAtTheEndAndTheSettingsAreKept) {
   EXPECT_EQ(ValueOf("Width"), "330");
   EXPECT_EQ(ValueOf("ShowHotKey"), "49224");
   EXPECT_EQ(ValueOf("IfNoTitleThenExeName"), "<none>");
+}
+
+TEST_F(AppE2E, IconsOfProgramsRunningBeforeTheStartAreCapturedAndAHiddenOneLeavesTheArea) {
+  // The tray client's executable is remembered as hidden; a copy of it under
+  // another name is a program never seen.
+  const std::string entry = std::string(kSettingsKey) + "\\AutoHideFiles\\0";
+  SetValue(entry.c_str(), "ExeName", "TRAYCLIENT.EXE");
+  SetValue(entry.c_str(), "IconState", "0");
+  SetValue(entry.c_str(), "Order", "0");
+  const std::string folder = e2e::TempFilePath("earlyicons", "");
+  ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+  const std::string copy = folder + "\\earlyshown.exe";
+  ASSERT_TRUE(::CopyFileA(e2e::ToolPath("trayclient.exe").c_str(), copy.c_str(), FALSE));
+
+  e2e::TraySpy spy;
+  {
+    e2e::TrayClient hidden({"add id=8 tip=\"Early hidden\""});
+    e2e::TrayClient shown({"add id=7 tip=\"Early shown\""}, copy);
+    const WindowHandle hiddenOwner = hidden.Window("main");
+    const WindowHandle shownOwner = shown.Window("main");
+    ASSERT_TRUE(spy.WaitForCount(hiddenOwner, 8, 1)) << e2e::Describe(spy.Events());
+    ASSERT_TRUE(spy.WaitForCount(shownOwner, 7, 1)) << e2e::Describe(spy.Events());
+
+    Start();
+    // Both answer "TaskbarCreated" with their adds again, which the hook reports.
+    ASSERT_TRUE(e2e::WaitUntil([&] {
+      return CountLines(hidden.Lines(), "notify add") >= 2 &&
+             CountLines(shown.Lines(), "notify add") >= 2;
+    })) << hidden.Log().Dump()
+        << shown.Log().Dump();
+    const HWND list = ReportWindow();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(e2e::Deliver(list, win32::ToHwnd(shownOwner), AddRecord(shownOwner, 7)), 1)
+        << "the list holds the shown icon";
+    EXPECT_EQ(e2e::Deliver(list, win32::ToHwnd(hiddenOwner), AddRecord(hiddenOwner, 8)), 1)
+        << "the list holds the hidden icon";
+
+    // The hidden one leaves the notification area in its owner's name; the
+    // shown one stays.
+    EXPECT_TRUE(spy.WaitFor([&](const auto&) {
+      const auto events = spy.EventsOf(hiddenOwner, 8);
+      return events.size() >= 2 && events.back().message == nim::NIM_DELETE;
+    })) << e2e::Describe(spy.Events());
+    for (const e2e::TrayEvent& event : spy.EventsOf(shownOwner, 7)) {
+      EXPECT_EQ(event.message, nim::NIM_ADD) << e2e::Describe(spy.Events());
+    }
+
+    // At the end the hidden icon comes back.
+    Exit(true);
+    const auto events = spy.EventsOf(hiddenOwner, 8);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().message, nim::NIM_ADD) << e2e::Describe(spy.Events());
+    EXPECT_EQ(events.back().tip, "Early hidden");
+  }
+  ::DeleteFileA(copy.c_str());
+  ::RemoveDirectoryA(folder.c_str());
 }
 
 TEST_F(AppE2E, ALanguageFileNamedInTheSettingsTranslatesTheWindow) {

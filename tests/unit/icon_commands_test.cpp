@@ -150,6 +150,15 @@ TEST_F(IconCommandsTest, RestoreSwitchesTheHookOffAndOnAroundDirectCalls) {
   EXPECT_EQ(threadedDuringCalls, std::vector<bool>(4, false));
   EXPECT_TRUE(fake.timers.sleeps.empty());
   for (int i = 0; i < list.Count(); ++i) EXPECT_TRUE(list.Items(i).UseThread);
+
+  // Programs that added icons while the hook was off are asked again.
+  fake.timers.Advance(10);
+  const std::uint32_t taskbarCreated = fake.windows.RegisterWindowMessage("TaskbarCreated");
+  std::vector<WindowHandle> told;
+  for (const fake::PostedMessage& post : fake.windows.posted) {
+    if (post.message == taskbarCreated) told.push_back(post.window);
+  }
+  EXPECT_EQ(told, (std::vector<WindowHandle>{list.Items(0).Wnd, list.Items(1).Wnd}));
 }
 
 TEST_F(IconCommandsTest, AFailureInsideRestoreStillRestoresThreadsAndTheHook) {

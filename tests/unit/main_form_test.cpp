@@ -78,6 +78,20 @@ TEST_F(MainFormTest, CreationGivesTheApplicationWindowTheIconAndNoTaskbarButton)
   }
 }
 
+TEST_F(MainFormTest, StartAsksRunningProgramsForTheirIconsButNotTheMainWindow) {
+  const WindowHandle other = fake.AddProgramWindow("C:\\P\\OTHER.EXE");
+  Start();
+  const std::uint32_t taskbarCreated = fake.windows.RegisterWindowMessage("TaskbarCreated");
+  fake.timers.Advance(10);
+  std::vector<WindowHandle> told;
+  for (const fake::PostedMessage& post : fake.windows.posted) {
+    if (post.message == taskbarCreated) told.push_back(post.window);
+  }
+  EXPECT_EQ(told, std::vector<WindowHandle>{other}) << "the main window is not told";
+  fake.timers.Advance(5000);
+  EXPECT_EQ(OwnIconCalls(), std::vector<std::uint32_t>{nim::NIM_ADD}) << "shown once, on time";
+}
+
 TEST_F(MainFormTest, AFailedHookLoadStillSetsTheAutostartValueAndEndsTheProgram) {
   fake.modules = {};
   const auto waiting = fake.kernel.CreateEvent("zaboj7452", true, false);

@@ -623,5 +623,91 @@ TEST_F(OwnedTrayIconListTest, DestroyPutsHiddenIconsBackAfterTheWindowIsGone) {
   EXPECT_EQ(fake.timers.ActiveTimers(), 0u);
 }
 
+// "TaskbarCreated" as posted: to whom, in order.
+std::vector<WindowHandle> ToldWindows(fake::FakeWindows& windows) {
+  const std::uint32_t taskbarCreated = windows.RegisterWindowMessage("TaskbarCreated");
+  std::vector<WindowHandle> told;
+  for (const fake::PostedMessage& post : windows.posted) {
+    if (post.message == taskbarCreated && post.wParam == 0 && post.lParam == 0) {
+      told.push_back(post.window);
+    }
+  }
+  return told;
+}
+
+TEST_F(OwnedTrayIconListTest, TheBroadcastTellsTheWindowsOfOtherProgramsOnceTheLoopIsIdle) {
+  // A window of this program (the main window) takes "TaskbarCreated" for a
+  // restart of the shell: it is never told. Neither are the list's own.
+  const WindowHandle mainWindow = fake.windows.AddWindow(fake.windows.ownProcessId, "CorvelleForm");
+  const WindowHandle mailTip =
+      fake.windows.AddWindow(fake.windows.GetWindowThreadProcessId(mail), "MailTip", "", mail);
+
+  list.QueueTaskbarBroadcast();
+  EXPECT_TRUE(ToldWindows(fake.windows).empty()) << "not from inside the caller";
+  fake.timers.Advance(10);
+  EXPECT_EQ(ToldWindows(fake.windows), (std::vector<WindowHandle>{volume, mail, self, mailTip}));
+  fake.timers.Advance(60000);
+  EXPECT_EQ(ToldWindows(fake.windows).size(), 4u) << "once per request";
+  for (const fake::PostedMessage& post : fake.windows.posted) {
+    EXPECT_NE(post.window, mainWindow);
+    EXPECT_NE(post.window, list.Handle());
+  }
+  EXPECT_EQ(list.BroadcastTaskbarCreated(), 4);
+}
+
+TEST_F(OwnedTrayIconListTest, AHeldBackAnswerToTheBroadcastTakesTheIconOutOfTheArea) {
+  // An icon from before the hook is in the notification area although its
+  // add is held back; only answers of programs that were told, within the
+  // answer period, are taken out. Ordinary adds keep their rules.
+  struct Case {
+    const char* what;
+    std::uint8_t state;
+    std::uint64_t after;  // ms between the broadcast and the add
+    bool startedLater;    // the program was not running at the broadcast
+    LResult answer;
+    bool takenOut;
+  };
+  const Case cases[] = {
+      {"hidden", IconStateHidden, 0, false, 1, true},
+      {"hidden while inactive, late in the period", IconStateAutoHide, 9999, false, 1, true},
+      {"shown", IconStateShown, 0, false, 0, false},
+      {"hidden, after the period", IconStateHidden, 10000, false, 1, false},
+      {"hidden, started after the broadcast", IconStateHidden, 0, true, 1, false},
+  };
+  HookOn();  // the hide in the owner's name comes back, as the hook reports it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Remember("C:\\MAIL\\MAIL.EXE", c.state);
+    ASSERT_GT(list.BroadcastTaskbarCreated(), 0);
+    const WindowHandle owner =
+        c.startedLater ? fake.AddProgramWindow("C:\\Mail\\MAIL.EXE", "MailWnd") : mail;
+    fake.timers.Advance(c.after);
+    events.clear();
+    EXPECT_EQ(Add(owner, 5), c.answer);
+    const Calls calls = Issued();
+    ASSERT_EQ(list.Count(), 1);
+    const TQvOwnedTrayIcon& icon = list.Items(0);
+    EXPECT_EQ(icon.Hidden, c.state != IconStateShown);
+    EXPECT_EQ(list.AutoHideList().Items(0).IconState, c.state);
+    EXPECT_EQ(icon.PendingOp, TPendingOp::poNone);
+    if (c.takenOut) {
+      ASSERT_EQ(calls, Calls{nim::NIM_DELETE});
+      EXPECT_EQ(fake.shell.calls[0].data.hWnd, owner);
+      EXPECT_EQ(fake.shell.calls[0].data.uID, 5u);
+      EXPECT_EQ(events, (Events{{"added", 0, &icon}, {"changed", 0, &icon}}));
+    } else {
+      EXPECT_TRUE(calls.empty());
+      EXPECT_EQ(events, (Events{{"added", 0, &icon}}));
+    }
+    // The owner's repeated add in the period is held back and issues nothing.
+    if (c.after == 0) {
+      EXPECT_EQ(Add(owner, 5), 1);
+      EXPECT_EQ(Issued(), calls);
+    }
+    list.Clear();
+    fake.shell.calls.clear();
+  }
+}
+
 }  // namespace
 }  // namespace corvelle

@@ -140,6 +140,12 @@ WindowHandle FakeWindows::FindWindow(std::string_view className, std::string_vie
   return 0;
 }
 
+std::vector<WindowHandle> FakeWindows::EnumWindows() {
+  std::vector<WindowHandle> result;
+  for (const auto& [handle, window] : windows_) result.push_back(handle);
+  return result;
+}
+
 bool FakeWindows::SetLayeredWindowAttributes(WindowHandle window, ColorRef colorKey,
                                              std::uint8_t alpha, std::uint32_t flags) {
   layeredCalls.push_back({window, colorKey, alpha, flags});

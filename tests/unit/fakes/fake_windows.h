@@ -86,6 +86,8 @@ class FakeWindows final : public IWindows {
   }
   bool ShowWindow(WindowHandle window, int command) override;
   WindowHandle FindWindow(std::string_view className, std::string_view title) override;
+  // Every window of the table, in handle order: the fake has no child windows.
+  std::vector<WindowHandle> EnumWindows() override;
   bool HasLayeredWindowAttributes() override { return layeringAvailable; }
   bool SetLayeredWindowAttributes(WindowHandle window, ColorRef colorKey, std::uint8_t alpha,
                                   std::uint32_t flags) override;
