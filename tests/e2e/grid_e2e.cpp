@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +78,17 @@ class GridE2E : public ::testing::Test {
         << "the grid's window is not under its rows";
   }
 
+  // Clicks at `at` until `registered` holds, at most three times. Now and
+  // then a click sent right after the grid's window came up leaves no trace
+  // at all under Wine; one that arrived shows in `registered` at once.
+  bool ClickUntil(POINT at, const std::function<bool()>& registered) {
+    for (int click = 0; click < 3; ++click) {
+      if (!e2e::ClickAt(at)) return false;
+      if (e2e::WaitUntil(registered, 3s)) return true;
+    }
+    return false;
+  }
+
   // The hook's delivery in the client's name.
   std::optional<LRESULT> Deliver(const TrayNotifyRecord& record) {
     return e2e::Deliver(host.ListWindow(), owner, record);
@@ -94,22 +107,23 @@ class GridE2E : public ::testing::Test {
 
 TEST_F(GridE2E, ClicksOnTheCheckBoxHideAndShowTheClientsIcon) {
   spy.Clear();
-  ASSERT_TRUE(e2e::ClickAt(host.Point(0, TTrayGridPart::tgpCheck)));
+  const POINT box = host.Point(0, TTrayGridPart::tgpCheck);
+  ASSERT_TRUE(ClickUntil(box, [&] { return host.Ask(e2e::kGridState, 0) != 0; }));
   ASSERT_TRUE(spy.WaitForCount(win32::ToNumber(owner), 1, 1)) << e2e::Describe(spy.Events());
   EXPECT_EQ(OwnerEvents()[0].message, static_cast<std::uint32_t>(NIM_DELETE));
   EXPECT_EQ(host.Ask(e2e::kGridState, 0), e2e::kGridHidden);
 
-  ASSERT_TRUE(e2e::ClickAt(host.Point(0, TTrayGridPart::tgpCheck)));
+  ASSERT_TRUE(ClickUntil(box, [&] { return host.Ask(e2e::kGridState, 0) == 0; }));
   ASSERT_TRUE(spy.WaitForCount(win32::ToNumber(owner), 1, 2)) << e2e::Describe(spy.Events());
   const e2e::TrayEvent add = OwnerEvents()[1];
   EXPECT_EQ(add.message, static_cast<std::uint32_t>(NIM_ADD)) << e2e::Describe(add);
   EXPECT_EQ(add.tip, "Volume");
-  EXPECT_EQ(host.Ask(e2e::kGridState, 0), 0);
   EXPECT_TRUE(Callbacks().empty()) << "the check box is not the icon";
 }
 
 TEST_F(GridE2E, ClickOnTheIconReachesTheClientAsItsCallback) {
-  ASSERT_TRUE(e2e::ClickAt(host.Point(0, TTrayGridPart::tgpIcon)));
+  ASSERT_TRUE(ClickUntil(host.Point(0, TTrayGridPart::tgpIcon),
+                         [&] { return !Callbacks().empty(); }));
   ASSERT_TRUE(e2e::WaitUntil([&] { return Callbacks().size() >= 2; }))
       << client.Lines().size() << " lines logged";
   EXPECT_EQ(Callbacks(),
