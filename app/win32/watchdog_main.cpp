@@ -30,7 +30,7 @@ DWORD InstanceProcessId() {
   const wchar_t* text = arguments.get()[1];
   wchar_t* end = nullptr;
   const unsigned long value = std::wcstoul(text, &end, 10);
-  if (end == text || *end != L'\0' || value > 0xFFFFFFFFul) return 0;
+  if (end == text || *end != L'\0') return 0;
   return static_cast<DWORD>(value);
 }
 
