@@ -17,7 +17,6 @@ namespace corvelle {
 // whose icons the instance held back add them again; the hook library lets
 // those calls through now that the instance has gone. A block that is
 // missing, foreign or damaged names no window; the broadcast still goes out.
-void RestoreAfterInstance(Platform& platform, bool endedNormally,
-                          std::span<const std::byte> block);
+void RestoreAfterInstance(Platform& platform, bool endedNormally, std::span<const std::byte> block);
 
 }  // namespace corvelle

@@ -54,7 +54,8 @@ std::vector<TrayedWindowRecord> ReadTrayedWindows(std::span<const std::byte> blo
   if (count > WatchdogBlockCapacity) return records;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t at = WatchdogHeaderSize + i * WatchdogRecordSize;
-    records.push_back({Get(block, at), Get(block, at + 4), Get(block, at + 8), Get(block, at + 12)});
+    records.push_back(
+        {Get(block, at), Get(block, at + 4), Get(block, at + 8), Get(block, at + 12)});
   }
   return records;
 }

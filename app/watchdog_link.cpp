@@ -8,8 +8,7 @@
 
 namespace corvelle {
 
-TWatchdogLink::TWatchdogLink(Platform& platform, const std::string& folder)
-    : platform_(platform) {
+TWatchdogLink::TWatchdogLink(Platform& platform, const std::string& folder) : platform_(platform) {
   const std::uint32_t processId = platform_.system.GetCurrentProcessId();
   block_ = platform_.kernel.CreateFileMapping(WatchdogBlockName(processId), WatchdogBlockSize);
   // A block of that name that is already there is a watchdog's of an earlier

@@ -41,8 +41,7 @@ class IShell {
   // "\"file\" parameters", in `directory`, inheriting no handle and showing
   // no window of its own at first. Null when it cannot be started (also where
   // a platform cannot start programs).
-  virtual std::unique_ptr<IProcess> StartProcess(std::string_view file,
-                                                 std::string_view parameters,
+  virtual std::unique_ptr<IProcess> StartProcess(std::string_view file, std::string_view parameters,
                                                  std::string_view directory) {
     (void)file;
     (void)parameters;
