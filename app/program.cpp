@@ -4,6 +4,7 @@
 
 #include "app/hook_link.h"
 #include "app/uninstall.h"
+#include "app/watchdog_link.h"
 #include "support/utils.h"
 
 namespace corvelle {
@@ -81,6 +82,9 @@ int RunInstance(Platform& platform, IProgramHost& host, const std::string& folde
     return 1;
   }
   InstanceMarker marker(platform, applicationWindow);
+  // Started before anything can be hidden; told at the end whether the end
+  // was the normal one.
+  TWatchdogLink watchdog(platform, folder);
   try {
     MovePendingHookLibrary(platform, folder);
     host.CreateMainForm();
@@ -93,6 +97,7 @@ int RunInstance(Platform& platform, IProgramHost& host, const std::string& folde
     return 1;
   }
   marker.CloseHandle();
+  watchdog.EndedNormally();
   return 0;
 }
 

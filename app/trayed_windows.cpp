@@ -1,8 +1,10 @@
 #include "app/trayed_windows.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
+#include "app/watchdog_block.h"
 #include "support/wnd_utils.h"
 
 namespace corvelle {
@@ -23,6 +25,9 @@ TTrayedWindows::TTrayedWindows(Platform& platform) : platform_(platform) {
       [this](std::uint32_t message, WParam wParam, LParam lParam) {
         return WndProc(message, wParam, lParam);
       });
+  watchdogBlock_ = platform_.kernel.OpenFileMapping(
+      MapAccess::kWrite, WatchdogBlockName(platform_.system.GetCurrentProcessId()));
+  if (watchdogBlock_) watchdogView_ = watchdogBlock_->MapViewOfFile(MapAccess::kWrite, 0, 0);
 }
 
 TTrayedWindows::~TTrayedWindows() {
@@ -43,6 +48,9 @@ void TTrayedWindows::MinimizeWindowToTray(WindowHandle window) {
   icon->OnMouseDown = [this](TQvtrayIcon& sender, TMouseButton) { RestoreTrayedWindow(sender); };
   TQvtrayIcon& added = *icons_.emplace_back(std::move(icon));
   added.ShowIcon();
+  // Listed before it is hidden: should the program die in between, the
+  // window is shown again, which costs nothing.
+  PublishToWatchdog();
   platform_.windows.ShowWindow(window, wnd::SW_MINIMIZE);
   platform_.windows.ShowWindow(window, wnd::SW_HIDE);
 }
@@ -55,6 +63,7 @@ void TTrayedWindows::RestoreTrayedWindow(TQvtrayIcon& icon) {
   icons_.erase(it);
   platform_.windows.ShowWindow(taken->Wnd, wnd::SW_RESTORE);
   platform_.windows.BringWindowToTop(taken->Wnd);
+  PublishToWatchdog();
   // The icon leaves the notification area now; its object may be the one
   // whose window procedure is running this, so it is freed later.
   taken->HideIcon();
@@ -69,6 +78,17 @@ void TTrayedWindows::RestoreAll() {
     RestoreTrayedWindow(*icons_.front());
   }
   FreeRetired();
+}
+
+void TTrayedWindows::PublishToWatchdog() {
+  if (!watchdogView_) return;
+  std::vector<TrayedWindowRecord> records;
+  records.reserve(icons_.size());
+  for (const auto& icon : icons_) {
+    records.push_back({icon->Wnd, platform_.windows.GetWindowThreadProcessId(icon->Wnd),
+                       icon->Handle(), icon->IconID});
+  }
+  WriteTrayedWindows(std::span(watchdogView_->Data(), watchdogView_->Size()), records);
 }
 
 LResult TTrayedWindows::WndProc(std::uint32_t message, WParam wParam, LParam lParam) {

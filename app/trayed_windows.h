@@ -1,7 +1,9 @@
 #pragma once
 // Windows sent to the tray: the foreground program's window is hidden behind
 // an icon of its own in the notification area; a press on that icon brings
-// the window back and removes the icon.
+// the window back and removes the icon. The windows hidden are also written
+// to the instance's watchdog block (app/watchdog_block.h), where there is
+// one, so that they come back should the program die with them hidden.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +45,8 @@ class TTrayedWindows {
  private:
   LResult WndProc(std::uint32_t message, WParam wParam, LParam lParam);
   void FreeRetired() { retired_.clear(); }
+  // Writes the hidden windows into the watchdog block.
+  void PublishToWatchdog();
 
   Platform& platform_;
   std::vector<std::unique_ptr<TQvtrayIcon>> icons_;
@@ -50,6 +54,9 @@ class TTrayedWindows {
   // own mouse handler; freed from the next message.
   std::vector<std::unique_ptr<TQvtrayIcon>> retired_;
   std::unique_ptr<IMessageWindow> window_;
+  // The watchdog block of this process, when the program made one.
+  std::unique_ptr<IFileMapping> watchdogBlock_;
+  std::unique_ptr<IMappedView> watchdogView_;
 };
 
 }  // namespace corvelle

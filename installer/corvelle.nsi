@@ -95,6 +95,9 @@ Section "${PRODUCT}"
   Call EndRunningCorvelle
   SetOutPath "$INSTDIR"
   File "${BIN_DIR}\corvelle.exe"
+  ; Started by Corvelle to put things back should it die; Corvelle's own end
+  ; above ended it too.
+  File "${BIN_DIR}\corvelle-watchdog.exe"
   ; Other programs may still have the hook library loaded; then the new one
   ; waits beside it and Corvelle puts it in place at its next start.
   Delete "$INSTDIR\Razido.dll"
@@ -127,6 +130,7 @@ Section "Uninstall"
   ExecWait '"$INSTDIR\corvelle.exe" /unist'
 
   Delete "$INSTDIR\corvelle.exe"
+  Delete "$INSTDIR\corvelle-watchdog.exe"
   Delete /REBOOTOK "$INSTDIR\Razido.dll"
   Delete "$INSTDIR\Razido.dl_"
   !insertmacro RemoveExtraFiles

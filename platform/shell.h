@@ -3,12 +3,23 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
+#include "platform/kernel_objects.h"
 #include "platform/notify_records.h"
 #include "platform/types.h"
 
 namespace corvelle {
+
+// A program started through IShell::StartProcess. Destroying the value closes
+// its handle; the program runs on.
+class IProcess {
+ public:
+  virtual ~IProcess() = default;
+  // WaitForSingleObject on the process: kSignaled once it has ended.
+  virtual WaitResult Wait(std::uint32_t timeoutMs) = 0;
+};
 
 class IShell {
  public:
@@ -25,6 +36,18 @@ class IShell {
   virtual void ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
                             std::string_view parameters, std::string_view directory,
                             int showCommand) = 0;
+
+  // CreateProcessA of the program `file` with the command line
+  // "\"file\" parameters", in `directory`, inheriting no handle and showing
+  // no window of its own at first. Null when it cannot be started (also where
+  // a platform cannot start programs).
+  virtual std::unique_ptr<IProcess> StartProcess(std::string_view file, std::string_view parameters,
+                                                 std::string_view directory) {
+    (void)file;
+    (void)parameters;
+    (void)directory;
+    return nullptr;
+  }
 };
 
 }  // namespace corvelle

@@ -55,6 +55,9 @@ class ISystem {
 
   // Full path of the running program's executable.
   virtual std::string ExecutablePath() = 0;
+
+  // The ID of the calling process (0 where a platform has none).
+  virtual std::uint32_t GetCurrentProcessId() { return 0; }
 };
 
 }  // namespace corvelle

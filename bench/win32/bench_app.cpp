@@ -6,9 +6,10 @@
 // - Start: from process creation to the end of the main window's set-up
 //   (corvelle.exe sets the event "zaboj7452" there), against the empty
 //   program's start to its message loop. Medians of RUNS starts (5).
-// - Memory: corvelle.exe holding 100 captured icons of a tray client,
-//   against the empty program: working set and private bytes (the pagefile
-//   usage; Wine reports no private-usage counter).
+// - Memory: corvelle.exe holding 100 captured icons of a tray client, and
+//   the watchdog it starts beside itself, against the empty program: working
+//   set and private bytes (the pagefile usage; Wine reports no private-usage
+//   counter).
 // - Restore icons: the captured-icon list rebuilding the notification area
 //   for 100 icons with the hook off, as the command does (direct calls).
 //
@@ -17,6 +18,7 @@
 #include "platform/win32/win32_api.h"
 
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,6 +38,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using corvelle::win32::UniqueEvent;
 using corvelle::win32::UniqueProcess;
+using corvelle::win32::UniqueSnapshot;
 using corvelle::win32::UniqueThread;
 
 constexpr char kEmptyReady[] = "corvelle.bench_app.empty_ready";
@@ -101,6 +104,25 @@ Memory MemoryOf(HANDLE process) {
   counters.cb = sizeof counters;
   if (!::GetProcessMemoryInfo(process, &counters, sizeof counters)) Fail("no memory counters");
   return {counters.WorkingSetSize / 1024.0, counters.PagefileUsage / 1024.0};
+}
+
+// The watchdog that `parent` started (corvelle-watchdog.exe), opened for its
+// counters; none when there is none.
+UniqueProcess WatchdogOf(HANDLE parent) {
+  const DWORD parentId = ::GetProcessId(parent);
+  const UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return {};
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32First(snapshot.get(), &entry); more;
+       more = ::Process32Next(snapshot.get(), &entry)) {
+    if (entry.th32ParentProcessID == parentId &&
+        ::lstrcmpiA(entry.szExeFile, "corvelle-watchdog.exe") == 0) {
+      return UniqueProcess(
+          ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID));
+    }
+  }
+  return {};
 }
 
 // Starts a program that sets `readyEvent` when it is ready; answers the time
@@ -262,6 +284,15 @@ int main(int argc, char** argv) {
   std::printf("BENCH app_working_set_KiB corvelle_100_icons %.0f\n", corvelleMemory.workingSetKiB);
   std::printf("BENCH app_private_KiB empty_program %.0f\n", emptyMemory.privateKiB);
   std::printf("BENCH app_private_KiB corvelle_100_icons %.0f\n", corvelleMemory.privateKiB);
+  if (const UniqueProcess watchdog = WatchdogOf(corvelle.process.get())) {
+    const Memory watchdogMemory = MemoryOf(watchdog.get());
+    std::printf("memory: watchdog working set %.0f KiB, private bytes %.0f KiB\n",
+                watchdogMemory.workingSetKiB, watchdogMemory.privateKiB);
+    std::printf("BENCH app_working_set_KiB watchdog %.0f\n", watchdogMemory.workingSetKiB);
+    std::printf("BENCH app_private_KiB watchdog %.0f\n", watchdogMemory.privateKiB);
+  } else {
+    std::printf("memory: no watchdog beside corvelle.exe\n");
+  }
   EndCorvelle(corvelle);
   ::TerminateProcess(client.process.get(), 0);
   ::WaitForSingleObject(client.process.get(), 5000);

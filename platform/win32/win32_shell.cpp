@@ -9,8 +9,27 @@
 #include <utility>
 
 #include "platform/win32/handle_cast.h"
+#include "platform/win32/handles.h"
 
 namespace corvelle::win32 {
+namespace {
+
+class Win32Process final : public IProcess {
+ public:
+  explicit Win32Process(UniqueProcess handle) : handle_(std::move(handle)) {}
+  WaitResult Wait(std::uint32_t timeoutMs) override {
+    switch (::WaitForSingleObject(handle_.get(), timeoutMs)) {
+      case WAIT_OBJECT_0: return WaitResult::kSignaled;
+      case WAIT_TIMEOUT: return WaitResult::kTimeout;
+      default: return WaitResult::kFailed;
+    }
+  }
+
+ private:
+  UniqueProcess handle_;
+};
+
+}  // namespace
 
 #ifndef _WIN64
 static_assert(NOTIFYICONDATAA_V1_SIZE == NotifyIconData::kSize);
@@ -56,6 +75,27 @@ void Win32Shell::ShellExecute(WindowHandle owner, std::string_view verb, std::st
   ::ShellExecuteA(ToHwnd(owner), verbText.c_str(), fileText.c_str(),
                   parametersText.empty() ? nullptr : parametersText.c_str(),
                   directoryText.empty() ? nullptr : directoryText.c_str(), showCommand);
+}
+
+std::unique_ptr<IProcess> Win32Shell::StartProcess(std::string_view file,
+                                                   std::string_view parameters,
+                                                   std::string_view directory) {
+  // The program's own path, quoted, is the first argument, as every C
+  // runtime expects it.
+  std::string commandLine = "\"" + std::string(file) + "\"";
+  if (!parameters.empty()) commandLine += " " + std::string(parameters);
+  const std::string fileText(file);
+  const std::string directoryText(directory);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!::CreateProcessA(fileText.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        directoryText.empty() ? nullptr : directoryText.c_str(), &startup,
+                        &started)) {
+    return nullptr;
+  }
+  const UniqueThread thread(started.hThread);
+  return std::make_unique<Win32Process>(UniqueProcess(started.hProcess));
 }
 
 }  // namespace corvelle::win32

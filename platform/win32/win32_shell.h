@@ -12,6 +12,8 @@ class Win32Shell final : public IShell {
   void ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
                     std::string_view parameters, std::string_view directory,
                     int showCommand) override;
+  std::unique_ptr<IProcess> StartProcess(std::string_view file, std::string_view parameters,
+                                         std::string_view directory) override;
 };
 
 }  // namespace corvelle::win32

@@ -88,6 +88,8 @@ std::optional<std::uint64_t> Win32System::GetProcessCreationTime(std::uint32_t p
   return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
+std::uint32_t Win32System::GetCurrentProcessId() { return ::GetCurrentProcessId(); }
+
 std::string Win32System::AnsiUpper(std::string_view text) {
   std::string result(text);
   if (!result.empty()) ::CharUpperBuffA(result.data(), static_cast<DWORD>(result.size()));

@@ -17,6 +17,7 @@ class Win32System final : public ISystem {
   char DecimalSeparator() override;
   std::string GetShortPathName(std::string_view path) override;
   std::string ExecutablePath() override;
+  std::uint32_t GetCurrentProcessId() override;
   int GetSystemMetrics(int index) override;
 };
 

@@ -147,6 +147,8 @@ TEST(InstallerE2E, InstallsRunsAndUninstallsSilently) {
   EXPECT_NE(folder.find("Program Files"), std::string::npos) << folder;
   EXPECT_EQ(FileSize(folder + "\\corvelle.exe"), FileSize(e2e::ToolPath("corvelle.exe")));
   EXPECT_EQ(FileSize(folder + "\\Razido.dll"), FileSize(e2e::ToolPath("Razido.dll")));
+  EXPECT_EQ(FileSize(folder + "\\corvelle-watchdog.exe"),
+            FileSize(e2e::ToolPath("corvelle-watchdog.exe")));
   for (const char* name : {"uninstall.exe", "english.lng", "deutsch.lng"}) {
     EXPECT_TRUE(Exists(folder + "\\" + name)) << name;
   }
@@ -170,7 +172,8 @@ TEST(InstallerE2E, InstallsRunsAndUninstallsSilently) {
   ASSERT_FALSE(iconEvents.empty());
   EXPECT_EQ(iconEvents.back().message, nim::NIM_DELETE) << e2e::Describe(spy.Events());
 
-  for (const char* name : {"corvelle.exe", "uninstall.exe", "english.lng", "deutsch.lng"}) {
+  for (const char* name :
+       {"corvelle.exe", "corvelle-watchdog.exe", "uninstall.exe", "english.lng", "deutsch.lng"}) {
     EXPECT_FALSE(Exists(folder + "\\" + name)) << name;
   }
   // The hook library may still be loaded into other programs.
@@ -191,6 +194,9 @@ TEST(InstallerE2E, AnUpgradeEndsTheRunningCopyAndSettingsGoOnlyWhenAsked) {
   folder = InstallSilently();
   EXPECT_EQ(app.Wait(e2e::kDefaultTimeout), 0u) << "the installer ended the running copy";
   EXPECT_TRUE(Exists(folder + "\\corvelle.exe"));
+  // The running copy's watchdog ended with it, so its file was replaced too.
+  EXPECT_EQ(FileSize(folder + "\\corvelle-watchdog.exe"),
+            FileSize(e2e::ToolPath("corvelle-watchdog.exe")));
 
   WriteProbeSetting();
   ASSERT_TRUE(UninstallSilently(folder, {"/REMOVESETTINGS"}));

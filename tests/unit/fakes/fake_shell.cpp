@@ -3,6 +3,31 @@
 #include <exception>
 
 namespace corvelle::fake {
+namespace {
+
+class FakeProcess final : public IProcess {
+ public:
+  FakeProcess(FakeShell& shell, std::size_t index) : shell_(shell), index_(index) {}
+  WaitResult Wait(std::uint32_t timeoutMs) override {
+    StartedProcess& process = shell_.started.at(index_);
+    if (shell_.onProcessWait) shell_.onProcessWait(process, timeoutMs);
+    return *process.ended ? WaitResult::kSignaled : WaitResult::kTimeout;
+  }
+
+ private:
+  FakeShell& shell_;
+  std::size_t index_;
+};
+
+}  // namespace
+
+std::unique_ptr<IProcess> FakeShell::StartProcess(std::string_view file,
+                                                  std::string_view parameters,
+                                                  std::string_view directory) {
+  started.push_back({std::string(file), std::string(parameters), std::string(directory)});
+  if (!canStartProcesses) return nullptr;
+  return std::make_unique<FakeProcess>(*this, started.size() - 1);
+}
 
 bool FakeShell::NotifyIcon(std::uint32_t message, const NotifyIconData& data) {
   if (interceptor && interceptor(message, data)) return true;

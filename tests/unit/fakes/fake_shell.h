@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,14 @@ struct ShellExecuteCall {
   std::string directory;
   int showCommand;
   bool operator==(const ShellExecuteCall&) const = default;
+};
+
+struct StartedProcess {
+  std::string file;
+  std::string parameters;
+  std::string directory;
+  // Whether the program has ended; a wait on it answers from this.
+  std::shared_ptr<bool> ended = std::make_shared<bool>(false);
 };
 
 struct NotifyCall {
@@ -47,6 +56,15 @@ class FakeShell final : public IShell {
                         std::string(directory), showCommand});
   }
   std::vector<ShellExecuteCall> executed;
+
+  // Whether StartProcess succeeds; every attempt is listed in `started`.
+  bool canStartProcesses = true;
+  std::vector<StartedProcess> started;
+  // Called at every wait on a started program, before it is decided, so that
+  // a test can play the program ending meanwhile.
+  std::function<void(StartedProcess& process, std::uint32_t timeoutMs)> onProcessWait;
+  std::unique_ptr<IProcess> StartProcess(std::string_view file, std::string_view parameters,
+                                         std::string_view directory) override;
 
   // The messages of the calls that reached the notification area, in order.
   std::vector<std::uint32_t> Messages() const {

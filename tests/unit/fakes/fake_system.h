@@ -54,6 +54,8 @@ class FakeSystem final : public ISystem {
   char DecimalSeparator() override { return decimalSeparator; }
   std::string GetShortPathName(std::string_view path) override;
   std::string ExecutablePath() override { return executablePath; }
+  std::uint32_t currentProcessId = 1000;  // as FakeWindows::ownProcessId
+  std::uint32_t GetCurrentProcessId() override { return currentProcessId; }
   int screenHeight = 768;
   int GetSystemMetrics(int index) override { return index == 1 ? screenHeight : 0; }
 

@@ -51,7 +51,8 @@ std::unique_ptr<IMessageWindow> FakeWindows::CreateMessageWindow(MessageHandler 
 
 bool FakeWindows::PostMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                               LParam lParam) {
-  if (!IsWindow(window)) return false;
+  // HWND_BROADCAST (0xFFFF) reaches every top-level window: logged as such.
+  if (window != 0xFFFF && !IsWindow(window)) return false;
   posted.push_back({window, message, wParam, lParam});
   return true;
 }

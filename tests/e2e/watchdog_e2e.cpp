@@ -1,0 +1,259 @@
+// corvelle.exe's watchdog, corvelle-watchdog.exe, with the real program and
+// hook library: Corvelle killed with an icon held back and a window sent to
+// the tray gets both back within a few seconds; a normal exit takes the
+// watchdog along and leaves it nothing to do.
+
+#include "platform/win32/win32_api.h"
+
+#include <gtest/gtest.h>
+
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hook/session_switch.h"
+#include "platform/registry.h"
+#include "platform/types.h"
+#include "platform/win32/handle_cast.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/window_base.h"
+#include "tests/e2e/harness/harness.h"
+
+namespace corvelle {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kSettingsKey[] = "Software\\Wystan\\Corvelle\\TrayIconManager";
+constexpr char kWindowTitle[] = "Corvelle watched window";
+// Posted to the tray client after everything else, so that when it is logged
+// every message posted before it has been logged too.
+constexpr UINT kMarker = WM_USER + 77;
+
+HKEY CurrentUser() {
+  return reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(reg::HKEY_CURRENT_USER)));
+}
+
+void SetValue(const char* key, const char* name, const std::string& value) {
+  HKEY opened = nullptr;
+  ASSERT_EQ(::RegCreateKeyExA(CurrentUser(), key, 0, nullptr, 0, reg::KEY_ALL_ACCESS, nullptr,
+                              &opened, nullptr),
+            0);
+  const win32::UniqueKey owner(opened);
+  ::RegSetValueExA(opened, name, 0, reg::REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
+}
+
+// The watchdogs that the process `parent` started.
+std::vector<DWORD> WatchdogsOf(DWORD parent) {
+  std::vector<DWORD> found;
+  const win32::UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return found;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32First(snapshot.get(), &entry); more;
+       more = ::Process32Next(snapshot.get(), &entry)) {
+    if (entry.th32ParentProcessID == parent &&
+        ::lstrcmpiA(entry.szExeFile, "corvelle-watchdog.exe") == 0) {
+      found.push_back(entry.th32ProcessID);
+    }
+  }
+  return found;
+}
+
+// A visible window of the test's own, put in front, to be sent to the tray.
+class TestWindow final : public win32::WindowBase {
+ public:
+  TestWindow() {
+    Create({.className = "CorvelleWatchdogE2EWindow",
+            .title = kWindowTitle,
+            .style = WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+            .x = 200,
+            .y = 200,
+            .width = 300,
+            .height = 200});
+  }
+  ~TestWindow() override { Destroy(); }
+
+  bool Type(const std::string& keys) { return e2e::TypeKeys(hwnd(), kWindowTitle, keys); }
+
+ private:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    return Default(message, wParam, lParam);
+  }
+};
+
+struct ChildSearch {
+  const char* text;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchChild(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ChildSearch*>(data);
+  char buffer[256] = {};
+  ::GetWindowTextA(window, buffer, sizeof buffer);
+  if (::lstrcmpA(search->text, buffer) != 0) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+HWND FindChild(HWND parent, const char* text) {
+  ChildSearch search{text};
+  ::EnumChildWindows(parent, &MatchChild, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+class WatchdogE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::RegDeleteTreeA(CurrentUser(), "Software\\Wystan");
+    // The tray client's executable is remembered as hidden.
+    const std::string entry = std::string(kSettingsKey) + "\\AutoHideFiles\\0";
+    SetValue(entry.c_str(), "ExeName", "TRAYCLIENT.EXE");
+    SetValue(entry.c_str(), "IconState", "0");
+    SetValue(entry.c_str(), "Order", "0");
+  }
+  void TearDown() override { ::RegDeleteTreeA(CurrentUser(), "Software\\Wystan"); }
+
+  // Starts Corvelle and waits until its hook is on and its watchdog runs.
+  void Start() {
+    app_.emplace(e2e::ToolPath("corvelle.exe"), std::vector<std::string>{});
+    ASSERT_TRUE(e2e::WaitUntil([] { return Main() != nullptr; })) << "no main window";
+    ASSERT_TRUE(e2e::WaitUntil(ReportingOn)) << "the hook was not switched on";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return WatchdogsOf(app_->Pid()).size() == 1; }))
+        << "no watchdog";
+  }
+  static bool ReportingOn() {
+    const win32::UniqueEvent event(::OpenEventW(SYNCHRONIZE, FALSE, hook::kReportingSwitchName));
+    return event && ::WaitForSingleObject(event.get(), 0) == WAIT_OBJECT_0;
+  }
+  static HWND Main() { return ::FindWindowA("CorvelleForm", "Corvelle"); }
+
+  // The running instance's watchdog, held so that its end can be seen.
+  win32::UniqueProcess Watchdog() {
+    const auto found = WatchdogsOf(app_->Pid());
+    if (found.size() != 1) return {};
+    return win32::UniqueProcess(::OpenProcess(SYNCHRONIZE, FALSE, found.front()));
+  }
+  static bool Ended(const win32::UniqueProcess& process) {
+    return ::WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+  }
+
+  // A client whose icon Corvelle keeps from the notification area.
+  void StartHiddenClient() {
+    client_.emplace(std::vector<std::string>{"add id=5 tip=\"Hidden one\""});
+    ASSERT_TRUE(client_->WaitForLine("notify add")) << client_->Log().Dump();
+    EXPECT_TRUE(spy_.EventsOf(client_->Window("main"), 5).empty())
+        << "kept from the notification area: " << e2e::Describe(spy_.Events());
+  }
+
+  // Sends the test's window to the tray; answers the icon's add.
+  e2e::TrayEvent SendToTray(TestWindow& window) {
+    e2e::TrayEvent add;
+    EXPECT_TRUE(window.Type("ctrl+alt+m"));
+    EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(window.hwnd()) == FALSE; }));
+    EXPECT_TRUE(spy_.WaitFor([&](const auto& events) {
+      for (const auto& event : events) {
+        if (event.message == nim::NIM_ADD && event.tip == kWindowTitle) add = event;
+      }
+      return add.window != 0;
+    })) << e2e::Describe(spy_.Events());
+    return add;
+  }
+
+  // How many "TaskbarCreated" the client has seen once every message posted
+  // to it so far has arrived.
+  std::size_t TaskbarCreatedSeen() {
+    const WPARAM marker = ++markers_;
+    ::PostMessageA(win32::ToHwnd(client_->Window("main")), kMarker, marker, 0);
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "callback win=main msg=0x%04x wparam=%u", kMarker,
+                  static_cast<unsigned>(marker));
+    EXPECT_TRUE(client_->WaitForLine(prefix)) << client_->Log().Dump();
+    const auto lines = client_->Lines();
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const auto& l) {
+      return l.rfind("taskbarcreated", 0) == 0;
+    }));
+  }
+
+  e2e::TraySpy spy_;
+  std::optional<e2e::ChildProcess> app_;
+  std::optional<e2e::TrayClient> client_;
+  WPARAM markers_ = 0;
+};
+
+TEST_F(WatchdogE2E, CorvelleKilledGivesBackTheHiddenIconAndTheWindowSentToTheTray) {
+  Start();
+  const win32::UniqueProcess watchdog = Watchdog();
+  ASSERT_TRUE(watchdog);
+  StartHiddenClient();
+  const WindowHandle client = client_->Window("main");
+  TestWindow window;
+  const e2e::TrayEvent trayed = SendToTray(window);
+  ASSERT_NE(trayed.window, 0u);
+  spy_.Clear();
+
+  app_->Kill();
+
+  EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(window.hwnd()) != FALSE; }, 5s))
+      << "the window sent to the tray is still hidden";
+  EXPECT_TRUE(spy_.WaitFor(
+      [&](const auto&) {
+        const auto events = spy_.EventsOf(trayed.window, trayed.id);
+        return !events.empty() && events.back().message == nim::NIM_DELETE;
+      },
+      5s))
+      << "its icon is left behind: " << e2e::Describe(spy_.Events());
+  // The client is told, and its icon, added again as a well-behaved program
+  // does, now reaches the notification area: the hook lets it through.
+  ASSERT_TRUE(client_->WaitForLine("taskbarcreated win=main", 5s)) << client_->Log().Dump();
+  ASSERT_TRUE(client_->Run("add id=5 tip=\"Hidden one\""));
+  EXPECT_TRUE(spy_.WaitFor([&](const auto&) {
+    const auto events = spy_.EventsOf(client, 5);
+    return !events.empty() && events.back().message == nim::NIM_ADD &&
+           events.back().tip == "Hidden one";
+  })) << e2e::Describe(spy_.Events());
+  EXPECT_TRUE(e2e::WaitUntil([&] { return Ended(watchdog); })) << "the watchdog runs on";
+
+  // Nothing of the dead instance keeps the next one from starting.
+  app_.reset();
+  Start();
+}
+
+TEST_F(WatchdogE2E, ANormalExitTakesTheWatchdogAlongAndLeavesItNothingToDo) {
+  Start();
+  const win32::UniqueProcess watchdog = Watchdog();
+  ASSERT_TRUE(watchdog);
+  StartHiddenClient();
+  TestWindow window;
+  SendToTray(window);
+  const std::size_t seenBefore = TaskbarCreatedSeen();
+
+  // Exit, answered Yes, as the user would.
+  const HWND main = Main();
+  const HWND button = FindChild(main, "E&xit");
+  ASSERT_NE(button, nullptr);
+  ::PostMessageA(main, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+  HWND box = nullptr;
+  ASSERT_TRUE(e2e::WaitUntil([&] {
+    box = ::FindWindowA("#32770", "Corvelle");
+    return box != nullptr && FindChild(box, "Do you want exit?") != nullptr;
+  })) << "no question";
+  ::PostMessageA(box, WM_COMMAND, IDYES, 0);
+  // Pumping: the program's end restores the test's window, which needs this
+  // thread's answer.
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !app_->Running(); })) << "still running";
+  EXPECT_EQ(app_->Wait(0ms), 0u);
+
+  EXPECT_TRUE(Ended(watchdog)) << "the watchdog outlived the program";
+  EXPECT_TRUE(::IsWindowVisible(window.hwnd()));
+  EXPECT_EQ(TaskbarCreatedSeen(), seenBefore) << "a normal exit broadcasts nothing";
+}
+
+}  // namespace
+}  // namespace corvelle
