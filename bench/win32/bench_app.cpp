@@ -11,7 +11,8 @@
 //   set and private bytes (the pagefile usage; Wine reports no private-usage
 //   counter).
 // - Restore icons: the captured-icon list rebuilding the notification area
-//   for 100 icons with the hook off, as the command does (direct calls).
+//   for 100 icons of a tray client's window with the hook off, as the command
+//   does (direct calls).
 //
 // corvelle.exe, Razido.dll and trayclient.exe must be beside this program.
 
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,7 +32,6 @@
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/win32/window_base.h"
 #include "tray/owned_tray_icon_list.h"
 
 namespace {
@@ -171,20 +172,33 @@ int AddsLogged(const std::string& path) {
   return count;
 }
 
-class OwnerWindow final : public corvelle::win32::WindowBase {
- public:
-  OwnerWindow() { Create({.className = "CorvelleBenchOwner", .title = "bench owner"}); }
-  ~OwnerWindow() override { Destroy(); }
-
- private:
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    return Default(message, wParam, lParam);
+// The handle of the tray client's window "main", from its log line
+// "window main hwnd=0x...": the owner of the icons that are restored. It
+// must be another program's window, as the list takes no icons of its own.
+HWND ClientMainWindow(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return nullptr;
+  unsigned long handle = 0;
+  char line[512];
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    if (std::sscanf(line, "window main hwnd=0x%lx", &handle) == 1) break;
   }
-};
+  std::fclose(file);
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle));
+}
 
 double TimeRestoreIcons() {
+  const std::string log = Beside("bench_app_owner.log");
+  ::DeleteFileA(log.c_str());
+  Started client = Start("\"" + Beside("trayclient.exe") + "\" /log \"" + log + "\" wait");
+  HWND owner = nullptr;
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while ((owner = ClientMainWindow(log)) == nullptr && Clock::now() < deadline) {
+    ::WaitForSingleObject(client.process.get(), 50);
+  }
+  if (owner == nullptr) Fail("the tray client did not make its window");
+
   corvelle::win32::Win32Platform win;
-  OwnerWindow owner;
   const HICON icon = ::LoadIconA(nullptr, IDI_APPLICATION);
   double elapsed = 0;
   {
@@ -193,7 +207,7 @@ double TimeRestoreIcons() {
       corvelle::TrayNotifyRecord record;
       record.NotifyMessage = NIM_ADD;
       record.cbSize = corvelle::TrayNotifyRecord::kSize;
-      record.hWnd = corvelle::win32::FromHwnd(owner.hwnd());
+      record.hWnd = corvelle::win32::FromHwnd(owner);
       record.uID = i;
       record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
       record.uCallbackMessage = WM_APP + 1;
@@ -212,10 +226,13 @@ double TimeRestoreIcons() {
   for (int i = 1; i <= kIcons; ++i) {
     NOTIFYICONDATAA data{};
     data.cbSize = NOTIFYICONDATAA_V1_SIZE;
-    data.hWnd = owner.hwnd();
+    data.hWnd = owner;
     data.uID = static_cast<UINT>(i);
     ::Shell_NotifyIconA(NIM_DELETE, &data);
   }
+  ::TerminateProcess(client.process.get(), 0);
+  ::WaitForSingleObject(client.process.get(), 5000);
+  ::DeleteFileA(log.c_str());
   return elapsed;
 }
 
