@@ -27,7 +27,6 @@
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/window_base.h"
-#include "hook/session_switch.h"
 #include "tests/e2e/harness/harness.h"
 #include "tray/tray_icon.h"
 
@@ -37,7 +36,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::uint32_t kOwnIconId = 6454667;
-constexpr char kSettingsKey[] = "Software\\Wystan\\Corvelle\\TrayIconManager";
 
 bool IsOwnIconAdd(const e2e::TrayEvent& event) {
   return event.message == nim::NIM_ADD && event.id == kOwnIconId;
@@ -45,55 +43,6 @@ bool IsOwnIconAdd(const e2e::TrayEvent& event) {
 
 bool HasOwnIconAdd(const std::vector<e2e::TrayEvent>& events) {
   return std::any_of(events.begin(), events.end(), IsOwnIconAdd);
-}
-
-// A visible window of the test's own, put in front; the X focus goes to the
-// Wine window that holds it, so that typed global hot keys arrive.
-class TestWindow final : public win32::WindowBase {
- public:
-  explicit TestWindow(const char* title) : title_(title) {
-    Create({.className = "CorvelleAppE2EWindow",
-            .title = title,
-            .style = WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-            .x = 200,
-            .y = 200,
-            .width = 300,
-            .height = 200});
-  }
-  ~TestWindow() override { Destroy(); }
-
-  // Types `keys` with this window in front.
-  bool Type(const std::string& keys) { return e2e::TypeKeys(hwnd(), title_, keys); }
-
- private:
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    return Default(message, wParam, lParam);
-  }
-  const char* title_;
-};
-
-HKEY CurrentUser() {
-  return reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(reg::HKEY_CURRENT_USER)));
-}
-
-std::string ValueOf(const char* name) {
-  char buffer[256] = {};
-  DWORD size = sizeof buffer;
-  if (::RegGetValueA(CurrentUser(), kSettingsKey, name, RRF_RT_REG_SZ, nullptr, buffer, &size) !=
-      0) {
-    return "<none>";
-  }
-  return buffer;
-}
-
-void SetValue(const char* key, const char* name, const std::string& value) {
-  HKEY opened = nullptr;
-  ASSERT_EQ(::RegCreateKeyExA(CurrentUser(), key, 0, nullptr, 0, reg::KEY_ALL_ACCESS, nullptr,
-                              &opened, nullptr),
-            0);
-  const win32::UniqueKey owner(opened);
-  ::RegSetValueExA(opened, name, 0, reg::REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
 }
 
 // A hidden top-level window of the test that hears "TaskbarCreated", as the
@@ -143,27 +92,6 @@ TrayNotifyRecord AddRecord(WindowHandle owner, std::int32_t id) {
 std::size_t CountLines(const std::vector<std::string>& lines, std::string_view prefix) {
   return static_cast<std::size_t>(std::count_if(
       lines.begin(), lines.end(), [&](const auto& line) { return line.rfind(prefix, 0) == 0; }));
-}
-
-struct ChildSearch {
-  const std::string& text;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchChild(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<ChildSearch*>(data);
-  char buffer[256] = {};
-  ::GetWindowTextA(window, buffer, sizeof buffer);
-  if (search->text != buffer) return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
-// The first child window at any depth whose text is `text`.
-HWND FindChild(HWND parent, const std::string& text) {
-  ChildSearch search{text};
-  ::EnumChildWindows(parent, &MatchChild, reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 struct ChildrenSearch {
@@ -220,8 +148,8 @@ HWND ChildOfClassNear(HWND parent, const char* className, LONG top) {
 
 class AppE2E : public ::testing::Test {
  protected:
-  void SetUp() override { ::RegDeleteTreeA(CurrentUser(), "Software\\Wystan"); }
-  void TearDown() override { ::RegDeleteTreeA(CurrentUser(), "Software\\Wystan"); }
+  void SetUp() override { e2e::DeleteSettings(); }
+  void TearDown() override { e2e::DeleteSettings(); }
 
   // Starts Corvelle and waits until its set-up has switched the hook on (the
   // main window exists before that, and a program's icon added in between
@@ -229,17 +157,12 @@ class AppE2E : public ::testing::Test {
   void Start() {
     const TaskbarListener listener;
     app_.emplace(e2e::ToolPath("corvelle.exe"), std::vector<std::string>{});
-    ASSERT_TRUE(e2e::WaitUntil([&] { return (main_ = Main()) != nullptr; })) << "no main window";
-    ASSERT_TRUE(e2e::WaitUntil(ReportingOn)) << "the hook was not switched on";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (main_ = e2e::CorvelleMainWindow()) != nullptr; }))
+        << "no main window";
+    ASSERT_TRUE(e2e::WaitUntil(e2e::CorvelleReporting)) << "the hook was not switched on";
     ASSERT_TRUE(e2e::WaitUntil([&] { return listener.Told(); }))
         << "running programs were not asked for their icons";
   }
-  static bool ReportingOn() {
-    const win32::UniqueEvent event(
-        ::OpenEventW(SYNCHRONIZE, FALSE, hook::kReportingSwitchName));
-    return event && ::WaitForSingleObject(event.get(), 0) == WAIT_OBJECT_0;
-  }
-  static HWND Main() { return ::FindWindowA("CorvelleForm", "Corvelle"); }
 
   // Shows the window in front with a double click on the own icon, once
   // that is there: no key of a hot key is involved.
@@ -254,26 +177,13 @@ class AppE2E : public ::testing::Test {
 
   // Presses the Exit button and answers the question.
   void Exit(bool yes) {
-    const HWND button = FindChild(main_, "E&xit");
-    ASSERT_NE(button, nullptr);
-    ::PostMessageA(main_, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
-                   reinterpret_cast<LPARAM>(button));
-    HWND box = nullptr;
-    // The box is found while it is still being made: its text comes last.
-    ASSERT_TRUE(e2e::WaitUntil([&] {
-      box = ::FindWindowA("#32770", "Corvelle");
-      return box != nullptr && FindChild(box, "Do you want exit?") != nullptr;
-    })) << "no question";
-    ::PostMessageA(box, WM_COMMAND, yes ? IDYES : IDNO, 0);
-    if (yes) {
-      // Pumping: the program's end restores windows of this test, which
-      // needs this thread's answer.
-      ASSERT_TRUE(e2e::WaitUntil([&] { return !app_->Running(); })) << "still running";
-      ASSERT_EQ(app_->Wait(0ms), 0u);
-      app_.reset();
-      return;
-    }
-    ASSERT_TRUE(e2e::WaitUntil([&] { return ::FindWindowA("#32770", "Corvelle") == nullptr; }));
+    ASSERT_TRUE(e2e::AnswerExit(main_, yes)) << "no Exit button or no question";
+    if (!yes) return;
+    // Pumping: the program's end restores windows of this test, which needs
+    // this thread's answer.
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !app_->Running(); })) << "still running";
+    ASSERT_EQ(app_->Wait(0ms), 0u);
+    app_.reset();
   }
 
   std::optional<e2e::ChildProcess> app_;
@@ -313,7 +223,7 @@ TEST_F(AppE2E, ShowsItsOwnIconAfterFiveSecondsAndAnswersNoByRunningOn) {
 
 TEST_F(AppE2E, HotKeyShowsAndHidesAndClosingOnlyHides) {
   Start();
-  TestWindow other("Corvelle test window");
+  e2e::TestWindow other("Corvelle test window");
   ASSERT_TRUE(other.Type("ctrl+alt+h"));
   ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) != FALSE; }));
   ASSERT_TRUE(e2e::WaitUntil([&] { return ::GetForegroundWindow() == main_; }));
@@ -364,7 +274,7 @@ TEST_F(AppE2E, AHotKeyHeldByAnotherProgramIsMarkedUntilAFreeOneIsTyped) {
          << ::SendMessageA(pages, TCM_GETCURSEL, 0, 0) << ", marks shown "
          << VisibleChildren(main_, "in use by another program").size();
   const HWND mark = VisibleChildren(main_, "in use by another program")[0];
-  const HWND label = FindChild(main_, "Show main window");
+  const HWND label = e2e::FindChild(main_, "Show main window");
   ASSERT_NE(label, nullptr);
   RECT markRect{};
   RECT labelRect{};
@@ -392,7 +302,7 @@ TEST_F(AppE2E, AHotKeyHeldByAnotherProgramIsMarkedUntilAFreeOneIsTyped) {
 TEST_F(AppE2E, MinimiseHotKeySendsTheWindowInFrontToTheTrayAndAPressBringsItBack) {
   e2e::TraySpy spy;
   Start();
-  TestWindow window("Corvelle trayed window");
+  e2e::TestWindow window("Corvelle trayed window");
   ASSERT_TRUE(window.Type("ctrl+alt+m"));
   ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(window.hwnd()) == FALSE; }));
   e2e::TrayEvent add;
@@ -420,11 +330,8 @@ TEST_F(AppE2E, MinimiseHotKeySendsTheWindowInFrontToTheTrayAndAPressBringsItBack
 
 TEST_F(AppE2E, AHiddenIconComesBackAtTheEndAndTheSettingsAreKept) {
   // The tray client's executable is remembered as hidden.
-  const std::string entry = std::string(kSettingsKey) + "\\AutoHideFiles\\0";
-  SetValue(entry.c_str(), "ExeName", "TRAYCLIENT.EXE");
-  SetValue(entry.c_str(), "IconState", "0");
-  SetValue(entry.c_str(), "Order", "0");
-  SetValue(kSettingsKey, "InactiveInterval", "4000");
+  ASSERT_TRUE(e2e::RememberHidden("TRAYCLIENT.EXE"));
+  ASSERT_TRUE(e2e::SetUserValue(e2e::kSettingsKey, "InactiveInterval", "4000"));
 
   e2e::TraySpy spy;
   Start();
@@ -439,19 +346,16 @@ TEST_F(AppE2E, AHiddenIconComesBackAtTheEndAndTheSettingsAreKept) {
   EXPECT_EQ(events.back().message, nim::NIM_ADD);
   EXPECT_EQ(events.back().tip, "Hidden one");
 
-  EXPECT_EQ(ValueOf("InactiveInterval"), "4000");
-  EXPECT_EQ(ValueOf("Width"), "330");
-  EXPECT_EQ(ValueOf("ShowHotKey"), "49224");
-  EXPECT_EQ(ValueOf("IfNoTitleThenExeName"), "<none>");
+  EXPECT_EQ(e2e::SettingValue("InactiveInterval"), "4000");
+  EXPECT_EQ(e2e::SettingValue("Width"), "330");
+  EXPECT_EQ(e2e::SettingValue("ShowHotKey"), "49224");
+  EXPECT_EQ(e2e::SettingValue("IfNoTitleThenExeName"), "<none>");
 }
 
 TEST_F(AppE2E, IconsOfProgramsRunningBeforeTheStartAreCapturedAndAHiddenOneLeavesTheArea) {
   // The tray client's executable is remembered as hidden; a copy of it under
   // another name is a program never seen.
-  const std::string entry = std::string(kSettingsKey) + "\\AutoHideFiles\\0";
-  SetValue(entry.c_str(), "ExeName", "TRAYCLIENT.EXE");
-  SetValue(entry.c_str(), "IconState", "0");
-  SetValue(entry.c_str(), "Order", "0");
+  ASSERT_TRUE(e2e::RememberHidden("TRAYCLIENT.EXE"));
   const std::string folder = e2e::TempFilePath("earlyicons", "");
   ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
   const std::string copy = folder + "\\earlyshown.exe";
@@ -509,12 +413,13 @@ TEST_F(AppE2E, ALanguageFileNamedInTheSettingsTranslatesTheWindow) {
     file << "[Header]\r\nLanguage=Testish\r\n[TfrmMain]\r\n"
             "chbxHideTrayIcon.Caption=Hide the icon (test)\r\n";
   }
-  SetValue(kSettingsKey, "LangFileName", "e2e_test_language.lng");
+  ASSERT_TRUE(e2e::SetUserValue(e2e::kSettingsKey, "LangFileName", "e2e_test_language.lng"));
   Start();
-  EXPECT_TRUE(e2e::WaitUntil([&] { return FindChild(main_, "Hide the icon (test)") != nullptr; }));
+  EXPECT_TRUE(
+      e2e::WaitUntil([&] { return e2e::FindChild(main_, "Hide the icon (test)") != nullptr; }));
   Exit(true);
   ::DeleteFileA(path.c_str());
-  EXPECT_EQ(ValueOf("LangFileName"), "e2e_test_language.lng");
+  EXPECT_EQ(e2e::SettingValue("LangFileName"), "e2e_test_language.lng");
 }
 
 }  // namespace

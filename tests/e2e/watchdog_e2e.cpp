@@ -15,12 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "hook/session_switch.h"
-#include "platform/registry.h"
 #include "platform/types.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
-#include "platform/win32/window_base.h"
 #include "tests/e2e/harness/harness.h"
 
 namespace corvelle {
@@ -28,25 +25,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char kSettingsKey[] = "Software\\Wystan\\Corvelle\\TrayIconManager";
 constexpr char kWindowTitle[] = "Corvelle watched window";
 // Posted to the tray client after everything else, so that when it is logged
 // every message posted before it has been logged too.
 constexpr UINT kMarker = WM_USER + 77;
-
-HKEY CurrentUser() {
-  return reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(reg::HKEY_CURRENT_USER)));
-}
-
-void SetValue(const char* key, const char* name, const std::string& value) {
-  HKEY opened = nullptr;
-  ASSERT_EQ(::RegCreateKeyExA(CurrentUser(), key, 0, nullptr, 0, reg::KEY_ALL_ACCESS, nullptr,
-                              &opened, nullptr),
-            0);
-  const win32::UniqueKey owner(opened);
-  ::RegSetValueExA(opened, name, 0, reg::REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
-}
 
 // The watchdogs that the process `parent` started.
 std::vector<DWORD> WatchdogsOf(DWORD parent) {
@@ -65,74 +47,24 @@ std::vector<DWORD> WatchdogsOf(DWORD parent) {
   return found;
 }
 
-// A visible window of the test's own, put in front, to be sent to the tray.
-class TestWindow final : public win32::WindowBase {
- public:
-  TestWindow() {
-    Create({.className = "CorvelleWatchdogE2EWindow",
-            .title = kWindowTitle,
-            .style = WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-            .x = 200,
-            .y = 200,
-            .width = 300,
-            .height = 200});
-  }
-  ~TestWindow() override { Destroy(); }
-
-  bool Type(const std::string& keys) { return e2e::TypeKeys(hwnd(), kWindowTitle, keys); }
-
- private:
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    return Default(message, wParam, lParam);
-  }
-};
-
-struct ChildSearch {
-  const char* text;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchChild(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<ChildSearch*>(data);
-  char buffer[256] = {};
-  ::GetWindowTextA(window, buffer, sizeof buffer);
-  if (::lstrcmpA(search->text, buffer) != 0) return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
-HWND FindChild(HWND parent, const char* text) {
-  ChildSearch search{text};
-  ::EnumChildWindows(parent, &MatchChild, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 class WatchdogE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::RegDeleteTreeA(CurrentUser(), "Software\\Wystan");
+    e2e::DeleteSettings();
     // The tray client's executable is remembered as hidden.
-    const std::string entry = std::string(kSettingsKey) + "\\AutoHideFiles\\0";
-    SetValue(entry.c_str(), "ExeName", "TRAYCLIENT.EXE");
-    SetValue(entry.c_str(), "IconState", "0");
-    SetValue(entry.c_str(), "Order", "0");
+    ASSERT_TRUE(e2e::RememberHidden("TRAYCLIENT.EXE"));
   }
-  void TearDown() override { ::RegDeleteTreeA(CurrentUser(), "Software\\Wystan"); }
+  void TearDown() override { e2e::DeleteSettings(); }
 
   // Starts Corvelle and waits until its hook is on and its watchdog runs.
   void Start() {
     app_.emplace(e2e::ToolPath("corvelle.exe"), std::vector<std::string>{});
-    ASSERT_TRUE(e2e::WaitUntil([] { return Main() != nullptr; })) << "no main window";
-    ASSERT_TRUE(e2e::WaitUntil(ReportingOn)) << "the hook was not switched on";
+    ASSERT_TRUE(e2e::WaitUntil([] { return e2e::CorvelleMainWindow() != nullptr; }))
+        << "no main window";
+    ASSERT_TRUE(e2e::WaitUntil(e2e::CorvelleReporting)) << "the hook was not switched on";
     ASSERT_TRUE(e2e::WaitUntil([&] { return WatchdogsOf(app_->Pid()).size() == 1; }))
         << "no watchdog";
   }
-  static bool ReportingOn() {
-    const win32::UniqueEvent event(::OpenEventW(SYNCHRONIZE, FALSE, hook::kReportingSwitchName));
-    return event && ::WaitForSingleObject(event.get(), 0) == WAIT_OBJECT_0;
-  }
-  static HWND Main() { return ::FindWindowA("CorvelleForm", "Corvelle"); }
-
   // The running instance's watchdog, held so that its end can be seen.
   win32::UniqueProcess Watchdog() {
     const auto found = WatchdogsOf(app_->Pid());
@@ -152,7 +84,7 @@ class WatchdogE2E : public ::testing::Test {
   }
 
   // Sends the test's window to the tray; answers the icon's add.
-  e2e::TrayEvent SendToTray(TestWindow& window) {
+  e2e::TrayEvent SendToTray(e2e::TestWindow& window) {
     e2e::TrayEvent add;
     EXPECT_TRUE(window.Type("ctrl+alt+m"));
     EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(window.hwnd()) == FALSE; }));
@@ -192,7 +124,7 @@ TEST_F(WatchdogE2E, CorvelleKilledGivesBackTheHiddenIconAndTheWindowSentToTheTra
   ASSERT_TRUE(watchdog);
   StartHiddenClient();
   const WindowHandle client = client_->Window("main");
-  TestWindow window;
+  e2e::TestWindow window(kWindowTitle);
   const e2e::TrayEvent trayed = SendToTray(window);
   ASSERT_NE(trayed.window, 0u);
   spy_.Clear();
@@ -229,22 +161,12 @@ TEST_F(WatchdogE2E, ANormalExitTakesTheWatchdogAlongAndLeavesItNothingToDo) {
   const win32::UniqueProcess watchdog = Watchdog();
   ASSERT_TRUE(watchdog);
   StartHiddenClient();
-  TestWindow window;
+  e2e::TestWindow window(kWindowTitle);
   SendToTray(window);
   const std::size_t seenBefore = TaskbarCreatedSeen();
 
   // Exit, answered Yes, as the user would.
-  const HWND main = Main();
-  const HWND button = FindChild(main, "E&xit");
-  ASSERT_NE(button, nullptr);
-  ::PostMessageA(main, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(button));
-  HWND box = nullptr;
-  ASSERT_TRUE(e2e::WaitUntil([&] {
-    box = ::FindWindowA("#32770", "Corvelle");
-    return box != nullptr && FindChild(box, "Do you want exit?") != nullptr;
-  })) << "no question";
-  ::PostMessageA(box, WM_COMMAND, IDYES, 0);
+  ASSERT_TRUE(e2e::AnswerExit(e2e::CorvelleMainWindow(), true));
   // Pumping: the program's end restores the test's window, which needs this
   // thread's answer.
   ASSERT_TRUE(e2e::WaitUntil([&] { return !app_->Running(); })) << "still running";
