@@ -78,11 +78,18 @@ class GridE2E : public ::testing::Test {
         << "the grid's window is not under its rows";
   }
 
-  // Clicks at `at` until `registered` holds, at most three times. Now and
-  // then a click sent right after the grid's window came up leaves no trace
-  // at all under Wine; one that arrived shows in `registered` at once.
-  bool ClickUntil(POINT at, const std::function<bool()>& registered) {
+  // Clicks on `part` of the first row until `registered` holds, at most
+  // three times, each time once the grid's own window is under that point.
+  // Now and then a click sent right after the grid came up leaves no trace at
+  // all under Wine; one that arrived shows in `registered` at once.
+  bool ClickUntil(TTrayGridPart part, const std::function<bool()>& registered) {
+    const HWND form = reinterpret_cast<HWND>(host.Ask(e2e::kGridFormWindow));
     for (int click = 0; click < 3; ++click) {
+      const POINT at = host.Point(0, part);
+      if (!e2e::WaitUntil([&] { return ::GetAncestor(::WindowFromPoint(at), GA_ROOT) == form; })) {
+        ADD_FAILURE() << "another window is over the grid at " << at.x << "," << at.y;
+        return false;
+      }
       if (!e2e::ClickAt(at)) return false;
       if (e2e::WaitUntil(registered, 3s)) return true;
     }
@@ -107,13 +114,14 @@ class GridE2E : public ::testing::Test {
 
 TEST_F(GridE2E, ClicksOnTheCheckBoxHideAndShowTheClientsIcon) {
   spy.Clear();
-  const POINT box = host.Point(0, TTrayGridPart::tgpCheck);
-  ASSERT_TRUE(ClickUntil(box, [&] { return host.Ask(e2e::kGridState, 0) != 0; }));
+  ASSERT_TRUE(
+      ClickUntil(TTrayGridPart::tgpCheck, [&] { return host.Ask(e2e::kGridState, 0) != 0; }));
   ASSERT_TRUE(spy.WaitForCount(win32::ToNumber(owner), 1, 1)) << e2e::Describe(spy.Events());
   EXPECT_EQ(OwnerEvents()[0].message, static_cast<std::uint32_t>(NIM_DELETE));
   EXPECT_EQ(host.Ask(e2e::kGridState, 0), e2e::kGridHidden);
 
-  ASSERT_TRUE(ClickUntil(box, [&] { return host.Ask(e2e::kGridState, 0) == 0; }));
+  ASSERT_TRUE(
+      ClickUntil(TTrayGridPart::tgpCheck, [&] { return host.Ask(e2e::kGridState, 0) == 0; }));
   ASSERT_TRUE(spy.WaitForCount(win32::ToNumber(owner), 1, 2)) << e2e::Describe(spy.Events());
   const e2e::TrayEvent add = OwnerEvents()[1];
   EXPECT_EQ(add.message, static_cast<std::uint32_t>(NIM_ADD)) << e2e::Describe(add);
@@ -122,8 +130,7 @@ TEST_F(GridE2E, ClicksOnTheCheckBoxHideAndShowTheClientsIcon) {
 }
 
 TEST_F(GridE2E, ClickOnTheIconReachesTheClientAsItsCallback) {
-  ASSERT_TRUE(ClickUntil(host.Point(0, TTrayGridPart::tgpIcon),
-                         [&] { return !Callbacks().empty(); }));
+  ASSERT_TRUE(ClickUntil(TTrayGridPart::tgpIcon, [&] { return !Callbacks().empty(); }));
   ASSERT_TRUE(e2e::WaitUntil([&] { return Callbacks().size() >= 2; }))
       << client.Lines().size() << " lines logged";
   EXPECT_EQ(Callbacks(),
