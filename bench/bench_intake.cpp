@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::uint32_t kProcesses = 16;
 constexpr WindowHandle kFirstOwner = 0x20000;
+constexpr std::uint32_t kOwnProcess = 1;
 constexpr std::uint32_t kOwnIconID = 6454667;
 
 class NullMessageWindow final : public IMessageWindow {
@@ -50,9 +51,11 @@ class InstantWindows final : public IWindows {
   LResult SendMessage(WindowHandle, std::uint32_t, WParam, LParam) override { return ++calls, 0; }
   std::uint32_t RegisterWindowMessage(std::string_view) override { return ++calls, 0xC000; }
   bool IsWindow(WindowHandle window) override { return ++calls, window >= kFirstOwner; }
+  // The owners belong to kProcesses programs; the list's own message
+  // windows, made below kFirstOwner, to this one.
   std::uint32_t GetWindowThreadProcessId(WindowHandle window) override {
     ++calls;
-    return 100 + window % kProcesses;
+    return window >= kFirstOwner ? 100 + window % kProcesses : kOwnProcess;
   }
   WindowHandle GetWindow(WindowHandle, std::uint32_t) override { return ++calls, 0; }
   std::string GetClassName(WindowHandle, std::size_t) override { return ++calls, "OwnerWnd"; }
