@@ -78,20 +78,40 @@ class GridE2E : public ::testing::Test {
         << "the grid's window is not under its rows";
   }
 
-  // Clicks on `part` of the first row until `registered` holds, at most
-  // three times, each time once the grid's own window is under that point.
-  // Now and then a click sent right after the grid came up leaves no trace at
-  // all under Wine; one that arrived shows in `registered` at once.
-  bool ClickUntil(TTrayGridPart part, const std::function<bool()>& registered) {
+  // Waits until the grid's own window is under `at`, in front of anything a
+  // test before may have left there.
+  bool GridUnder(POINT at) {
     const HWND form = reinterpret_cast<HWND>(host.Ask(e2e::kGridFormWindow));
+    if (e2e::WaitUntil([&] { return ::GetAncestor(::WindowFromPoint(at), GA_ROOT) == form; })) {
+      return true;
+    }
+    ADD_FAILURE() << "another window is over the grid at " << at.x << "," << at.y;
+    return false;
+  }
+
+  // Clicks on `part` of the first row until `registered` holds, at most
+  // three times. Now and then a click sent right after the grid came up
+  // leaves no trace at all under Wine; one that arrived shows in `registered`
+  // at once.
+  bool ClickUntil(TTrayGridPart part, const std::function<bool()>& registered) {
     for (int click = 0; click < 3; ++click) {
       const POINT at = host.Point(0, part);
-      if (!e2e::WaitUntil([&] { return ::GetAncestor(::WindowFromPoint(at), GA_ROOT) == form; })) {
-        ADD_FAILURE() << "another window is over the grid at " << at.x << "," << at.y;
+      if (!GridUnder(at) || !e2e::ClickAt(at)) return false;
+      if (e2e::WaitUntil(registered, 3s)) return true;
+    }
+    return false;
+  }
+
+  // The same for a press of the left button alone, which stays down.
+  bool PressUntil(POINT at, const std::function<bool()>& registered) {
+    for (int press = 0; press < 3; ++press) {
+      if (!GridUnder(at)) return false;
+      if (!e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_MOVE, at),
+                            e2e::MouseInput(MOUSEEVENTF_LEFTDOWN)})) {
         return false;
       }
-      if (!e2e::ClickAt(at)) return false;
       if (e2e::WaitUntil(registered, 3s)) return true;
+      e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_LEFTUP)});
     }
     return false;
   }
@@ -130,7 +150,10 @@ TEST_F(GridE2E, ClicksOnTheCheckBoxHideAndShowTheClientsIcon) {
 }
 
 TEST_F(GridE2E, ClickOnTheIconReachesTheClientAsItsCallback) {
-  ASSERT_TRUE(ClickUntil(TTrayGridPart::tgpIcon, [&] { return !Callbacks().empty(); }));
+  // Press and release one at a time, each once the one before has arrived.
+  const POINT icon = host.Point(0, TTrayGridPart::tgpIcon);
+  ASSERT_TRUE(PressUntil(icon, [&] { return !Callbacks().empty(); }));
+  ASSERT_TRUE(e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_LEFTUP)}));
   ASSERT_TRUE(e2e::WaitUntil([&] { return Callbacks().size() >= 2; }))
       << client.Lines().size() << " lines logged";
   EXPECT_EQ(Callbacks(),
