@@ -299,6 +299,45 @@ TEST_F(AppE2E, AHotKeyHeldByAnotherProgramIsMarkedUntilAFreeOneIsTyped) {
   Exit(true);
 }
 
+// A client's icon hidden with a click on its box in the grid leaves the
+// notification area and is an item of the menu of hidden icons, where Enter
+// reaches the client as a double click on its icon.
+TEST_F(AppE2E, AnIconHiddenFromTheGridLeavesTheAreaAndIsReachedFromTheMenu) {
+  e2e::TraySpy spy;
+  Start();
+  e2e::TrayClient client({"add id=5 tip=\"Grid one\""});
+  ASSERT_TRUE(client.WaitForLine("notify add")) << client.Log().Dump();
+  const WindowHandle owner = client.Window("main");
+  ShowByOwnIcon(spy);
+
+  // The box of the first row: the grid's first 16 pixels, in the row's middle.
+  const HWND grid = FindChildOfClass(main_, "CorvelleGrid");
+  ASSERT_NE(grid, nullptr);
+  POINT box{8, 8};
+  ::ClientToScreen(grid, &box);
+  ASSERT_TRUE(e2e::ClickAt(box));
+  ASSERT_TRUE(spy.WaitFor([&](const auto&) {
+    const auto events = spy.EventsOf(owner, 5);
+    return !events.empty() && events.back().message == nim::NIM_DELETE;
+  })) << "still in the notification area: " << e2e::Describe(spy.Events());
+
+  // The menu from a right click on the own icon: the hidden icon first.
+  const auto own = std::find_if(spy.Events().begin(), spy.Events().end(), IsOwnIconAdd);
+  ASSERT_NE(own, spy.Events().end());
+  ::PostMessageA(win32::ToHwnd(own->window), own->callbackMessage, own->id, WM_RBUTTONUP);
+  const auto menuShown = [] {
+    const HWND menu = ::FindWindowA("#32768", nullptr);
+    return menu != nullptr && ::IsWindowVisible(menu);
+  };
+  ASSERT_TRUE(e2e::WaitUntil(menuShown)) << "no menu";
+  ASSERT_TRUE(e2e::PressKeys({VK_DOWN}));
+  ASSERT_TRUE(e2e::PressKeys({VK_RETURN}));
+  EXPECT_TRUE(client.WaitForLine("callback win=main msg=0x8001 wparam=5 lparam=515"))
+      << client.Log().Dump();
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !menuShown(); })) << "Enter closes the menu";
+  Exit(true);
+}
+
 TEST_F(AppE2E, MinimiseHotKeySendsTheWindowInFrontToTheTrayAndAPressBringsItBack) {
   e2e::TraySpy spy;
   Start();
