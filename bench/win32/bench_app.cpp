@@ -1,15 +1,15 @@
 // bench_app.exe: what corvelle.exe costs next to an empty program.
 //
 //   bench_app.exe [RUNS]      measures, printing one line per figure
-//   bench_app.exe empty       (started by the above) the empty program
+//   bench_app.exe empty [window]   (started by the above) the empty program
 //
 // - Start: from process creation to the end of the main window's set-up
 //   (corvelle.exe sets the event "zaboj7452" there), against the empty
 //   program's start to its message loop. Medians of RUNS starts (5).
 // - Memory: corvelle.exe holding 100 captured icons of a tray client, and
-//   the watchdog it starts beside itself, against the empty program: working
-//   set and private bytes (the pagefile usage; Wine reports no private-usage
-//   counter).
+//   the watchdog it starts beside itself, against the empty program, with
+//   and without one hidden window: working set and private bytes (the
+//   pagefile usage; Wine reports no private-usage counter).
 // - Restore icons: the captured-icon list rebuilding the notification area
 //   for 100 icons of a tray client's window with the hook off, as the command
 //   does (direct calls).
@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/handle_cast.h"
@@ -236,21 +237,34 @@ double TimeRestoreIcons() {
   return elapsed;
 }
 
-int RunEmpty() {
+// The empty program: a message loop, and with `withWindow` one hidden
+// top-level window, as any program with a window of its own has (it loads
+// the system's display driver, which a program without windows never does).
+int RunEmpty(bool withWindow) {
   MSG message;
   ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists
+  HWND window = nullptr;
+  if (withWindow) {
+    window = ::CreateWindowExA(0, "STATIC", "bench empty", WS_POPUP, 0, 0, 10, 10, nullptr,
+                               nullptr, nullptr, nullptr);
+    if (window == nullptr) return 1;
+  }
   UniqueEvent ready(::OpenEventA(EVENT_MODIFY_STATE, FALSE, kEmptyReady));
   if (ready) ::SetEvent(ready.get());
   while (::GetMessageA(&message, nullptr, 0, 0) > 0) ::DispatchMessageA(&message);
+  if (window != nullptr) ::DestroyWindow(window);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "empty") return RunEmpty();
+  if (argc > 1 && std::string(argv[1]) == "empty") {
+    return RunEmpty(argc > 2 && std::string(argv[2]) == "window");
+  }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::string self = "\"" + Beside("bench_app.exe") + "\" empty";
+  const std::string selfWithWindow = self + " window";
   const std::string corvelleLine = "\"" + Beside("corvelle.exe") + "\"";
 
   std::vector<double> emptyStarts;
@@ -273,6 +287,8 @@ int main(int argc, char** argv) {
   // Memory, each program settled in its loop.
   Started empty;
   TimedStart(self, kEmptyReady, empty);
+  Started emptyWithWindow;
+  TimedStart(selfWithWindow, kEmptyReady, emptyWithWindow);
   Started corvelle;
   TimedStart(corvelleLine, kCorvelleReady, corvelle);
   const std::string log = Beside("bench_app_trayclient.log");
@@ -286,20 +302,26 @@ int main(int argc, char** argv) {
     ::WaitForSingleObject(client.process.get(), 100);
   }
   if (AddsLogged(log) < kIcons) Fail("the tray client did not add its icons");
-  ::Sleep(1000);  // let both settle after the burst
+  ::Sleep(1000);  // let all settle after the burst
   const Memory emptyMemory = MemoryOf(empty.process.get());
+  const Memory windowMemory = MemoryOf(emptyWithWindow.process.get());
   const Memory corvelleMemory = MemoryOf(corvelle.process.get());
-  std::printf("memory: working set empty %.0f KiB, corvelle with %d icons %.0f KiB (ratio %.2f)\n",
-              emptyMemory.workingSetKiB, kIcons, corvelleMemory.workingSetKiB,
-              corvelleMemory.workingSetKiB / emptyMemory.workingSetKiB);
-  std::printf(
-      "memory: private bytes empty %.0f KiB, corvelle with %d icons %.0f KiB (ratio %.2f)\n",
-      emptyMemory.privateKiB, kIcons, corvelleMemory.privateKiB,
-      corvelleMemory.privateKiB / emptyMemory.privateKiB);
+  for (const auto& [what, base] : {std::pair{"empty", emptyMemory},
+                                   std::pair{"empty with a window", windowMemory}}) {
+    std::printf(
+        "memory: working set %s %.0f KiB, corvelle with %d icons %.0f KiB (ratio %.2f); "
+        "private bytes %.0f KiB against %.0f KiB (ratio %.2f)\n",
+        what, base.workingSetKiB, kIcons, corvelleMemory.workingSetKiB,
+        corvelleMemory.workingSetKiB / base.workingSetKiB, base.privateKiB,
+        corvelleMemory.privateKiB, corvelleMemory.privateKiB / base.privateKiB);
+  }
   // Sizes in KiB in the table's number column; the group names say so.
   std::printf("BENCH app_working_set_KiB empty_program %.0f\n", emptyMemory.workingSetKiB);
+  std::printf("BENCH app_working_set_KiB empty_program_with_window %.0f\n",
+              windowMemory.workingSetKiB);
   std::printf("BENCH app_working_set_KiB corvelle_100_icons %.0f\n", corvelleMemory.workingSetKiB);
   std::printf("BENCH app_private_KiB empty_program %.0f\n", emptyMemory.privateKiB);
+  std::printf("BENCH app_private_KiB empty_program_with_window %.0f\n", windowMemory.privateKiB);
   std::printf("BENCH app_private_KiB corvelle_100_icons %.0f\n", corvelleMemory.privateKiB);
   if (const UniqueProcess watchdog = WatchdogOf(corvelle.process.get())) {
     const Memory watchdogMemory = MemoryOf(watchdog.get());
@@ -315,6 +337,7 @@ int main(int argc, char** argv) {
   ::WaitForSingleObject(client.process.get(), 5000);
   ::DeleteFileA(log.c_str());
   EndEmpty(empty);
+  EndEmpty(emptyWithWindow);
 
   const double restore = TimeRestoreIcons();
   std::printf("restore icons: %d icons, hook off, %.1f ms\n", kIcons, restore);
