@@ -13,8 +13,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # A static runtime: Wine has no libstdc++-6.dll or libwinpthread-1.dll to offer.
-set(CMAKE_EXE_LINKER_FLAGS_INIT    "-static -static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Sections aligned in the file as in memory (one page), so that Wine maps
+# the image from its file, shared between processes, instead of copying it
+# into private memory of each process that loads it.
+set(CORVELLE_PE_ALIGNMENT "-Wl,--file-alignment,0x1000 -Wl,--section-alignment,0x1000")
+set(CMAKE_EXE_LINKER_FLAGS_INIT    "-static -static-libgcc -static-libstdc++ ${CORVELLE_PE_ALIGNMENT}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ ${CORVELLE_PE_ALIGNMENT}")
 
 # ctest runs the test programs through Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
