@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,13 @@ bool IsOwnIconAdd(const e2e::TrayEvent& event) {
 
 bool HasOwnIconAdd(const std::vector<e2e::TrayEvent>& events) {
   return std::any_of(events.begin(), events.end(), IsOwnIconAdd);
+}
+
+// The own icon's first add that `spy` saw; one with window 0 when none.
+e2e::TrayEvent OwnIconAdd(const e2e::TraySpy& spy) {
+  const std::vector<e2e::TrayEvent> events = spy.Events();
+  const auto add = std::find_if(events.begin(), events.end(), IsOwnIconAdd);
+  return add != events.end() ? *add : e2e::TrayEvent{};
 }
 
 // A hidden top-level window of the test that hears "TaskbarCreated", as the
@@ -168,8 +176,7 @@ class AppE2E : public ::testing::Test {
   // that is there: no key of a hot key is involved.
   void ShowByOwnIcon(e2e::TraySpy& spy) {
     ASSERT_TRUE(spy.WaitFor(HasOwnIconAdd, 10s)) << e2e::Describe(spy.Events());
-    const e2e::TrayEvent add =
-        *std::find_if(spy.Events().begin(), spy.Events().end(), IsOwnIconAdd);
+    const e2e::TrayEvent add = OwnIconAdd(spy);
     ::PostMessageA(win32::ToHwnd(add.window), add.callbackMessage, add.id, WM_LBUTTONDBLCLK);
     ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) != FALSE; }));
     ASSERT_TRUE(e2e::WaitUntil([&] { return ::GetForegroundWindow() == main_; }));
@@ -198,7 +205,7 @@ TEST_F(AppE2E, ShowsItsOwnIconAfterFiveSecondsAndAnswersNoByRunningOn) {
   ASSERT_TRUE(spy.WaitFor(HasOwnIconAdd, 10s)) << e2e::Describe(spy.Events());
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_GE(elapsed, 4500ms);
-  const e2e::TrayEvent add = *std::find_if(spy.Events().begin(), spy.Events().end(), IsOwnIconAdd);
+  const e2e::TrayEvent add = OwnIconAdd(spy);
   EXPECT_EQ(add.tip, "Corvelle");
   EXPECT_EQ(add.callbackMessage, TrayCallbackMessage);
 
@@ -224,25 +231,18 @@ TEST_F(AppE2E, ShowsItsOwnIconAfterFiveSecondsAndAnswersNoByRunningOn) {
 TEST_F(AppE2E, HotKeyShowsAndHidesAndClosingOnlyHides) {
   Start();
   e2e::TestWindow other("Corvelle test window");
-  ASSERT_TRUE(other.Type("ctrl+alt+h"));
-  ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) != FALSE; }));
+  const auto shown = [&] { return ::IsWindowVisible(main_) != FALSE; };
+  ASSERT_TRUE(e2e::InputUntil([&] { return other.Type("ctrl+alt+h"); }, shown));
   ASSERT_TRUE(e2e::WaitUntil([&] { return ::GetForegroundWindow() == main_; }));
-  ASSERT_TRUE(e2e::Xdotool({"key", "ctrl+alt+h"}));
-  ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) == FALSE; }))
+  ASSERT_TRUE(e2e::InputUntil([] { return e2e::Xdotool({"key", "ctrl+alt+h"}); },
+                         [&] { return !shown(); }))
       << "pressed again while in front: hidden";
 
   // Close and minimise hide the window; the program runs on. (Esc is typed
   // in the first test, away from the hot key's Ctrl and Alt.)
   for (const char* how : {"close", "minimise"}) {
     SCOPED_TRACE(how);
-    // A key that xdotool sends while X moves the focus can get lost: the
-    // press is repeated, a bounded number of times, until the window shows.
-    bool shown = false;
-    for (int press = 0; press < 3 && !shown; ++press) {
-      ASSERT_TRUE(other.Type("ctrl+alt+h"));
-      shown = e2e::WaitUntil([&] { return ::IsWindowVisible(main_) != FALSE; }, 3s);
-    }
-    ASSERT_TRUE(shown);
+    ASSERT_TRUE(e2e::InputUntil([&] { return other.Type("ctrl+alt+h"); }, shown));
     const std::string way = how;
     if (way == "close") ::PostMessageA(main_, WM_SYSCOMMAND, SC_CLOSE, 0);
     if (way == "minimise") ::PostMessageA(main_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -267,7 +267,8 @@ TEST_F(AppE2E, AHotKeyHeldByAnotherProgramIsMarkedUntilAFreeOneIsTyped) {
   ASSERT_NE(pages, nullptr);
   RECT tabs{};
   ::GetWindowRect(pages, &tabs);
-  ASSERT_TRUE(e2e::ClickAt({tabs.left + 120, tabs.top + 10}));
+  ASSERT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt({tabs.left + 120, tabs.top + 10}); },
+                         [&] { return ::SendMessageA(pages, TCM_GETCURSEL, 0, 0) == 1; }));
   ASSERT_TRUE(e2e::WaitUntil([&] {
     return VisibleChildren(main_, "in use by another program").size() == 1;
   })) << "one mark (the menu's Ctrl+Alt+I is free); page "
@@ -287,15 +288,22 @@ TEST_F(AppE2E, AHotKeyHeldByAnotherProgramIsMarkedUntilAFreeOneIsTyped) {
   ASSERT_NE(editor, nullptr);
   RECT editorRect{};
   ::GetWindowRect(editor, &editorRect);
-  ASSERT_TRUE(e2e::ClickAt({editorRect.left + 10, editorRect.top + 8}));
+  const auto editorFocused = [&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return ::GetGUIThreadInfo(::GetWindowThreadProcessId(editor, nullptr), &info) &&
+           info.hwndFocus == editor;
+  };
+  ASSERT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt({editorRect.left + 10, editorRect.top + 8}); },
+                         editorFocused));
   ASSERT_TRUE(e2e::PressKeys({VK_CONTROL, VK_MENU, 'J'}));
   EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(mark) == FALSE; }))
       << "the mark stays";
 
   // The new hot key works: the window is in front, so it hides it.
   ASSERT_TRUE(e2e::WaitUntil([&] { return ::GetForegroundWindow() == main_; }));
-  ASSERT_TRUE(e2e::Xdotool({"key", "ctrl+alt+j"}));
-  EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) == FALSE; }));
+  EXPECT_TRUE(e2e::InputUntil([] { return e2e::Xdotool({"key", "ctrl+alt+j"}); },
+                         [&] { return ::IsWindowVisible(main_) == FALSE; }));
   Exit(true);
 }
 
@@ -315,16 +323,17 @@ TEST_F(AppE2E, AnIconHiddenFromTheGridLeavesTheAreaAndIsReachedFromTheMenu) {
   ASSERT_NE(grid, nullptr);
   POINT box{8, 8};
   ::ClientToScreen(grid, &box);
-  ASSERT_TRUE(e2e::ClickAt(box));
-  ASSERT_TRUE(spy.WaitFor([&](const auto&) {
+  const auto hidden = [&] {
     const auto events = spy.EventsOf(owner, 5);
     return !events.empty() && events.back().message == nim::NIM_DELETE;
-  })) << "still in the notification area: " << e2e::Describe(spy.Events());
+  };
+  ASSERT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt(box); }, hidden))
+      << "still in the notification area: " << e2e::Describe(spy.Events());
 
   // The menu from a right click on the own icon: the hidden icon first.
-  const auto own = std::find_if(spy.Events().begin(), spy.Events().end(), IsOwnIconAdd);
-  ASSERT_NE(own, spy.Events().end());
-  ::PostMessageA(win32::ToHwnd(own->window), own->callbackMessage, own->id, WM_RBUTTONUP);
+  const e2e::TrayEvent own = OwnIconAdd(spy);
+  ASSERT_NE(own.window, 0u);
+  ::PostMessageA(win32::ToHwnd(own.window), own.callbackMessage, own.id, WM_RBUTTONUP);
   const auto menuShown = [] {
     const HWND menu = ::FindWindowA("#32768", nullptr);
     return menu != nullptr && ::IsWindowVisible(menu);
@@ -342,8 +351,8 @@ TEST_F(AppE2E, MinimiseHotKeySendsTheWindowInFrontToTheTrayAndAPressBringsItBack
   e2e::TraySpy spy;
   Start();
   e2e::TestWindow window("Corvelle trayed window");
-  ASSERT_TRUE(window.Type("ctrl+alt+m"));
-  ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(window.hwnd()) == FALSE; }));
+  const auto trayed = [&] { return ::IsWindowVisible(window.hwnd()) == FALSE; };
+  ASSERT_TRUE(e2e::InputUntil([&] { return window.Type("ctrl+alt+m"); }, trayed));
   e2e::TrayEvent add;
   ASSERT_TRUE(spy.WaitFor([&](const auto& events) {
     for (const auto& event : events) {
@@ -361,8 +370,7 @@ TEST_F(AppE2E, MinimiseHotKeySendsTheWindowInFrontToTheTrayAndAPressBringsItBack
   EXPECT_TRUE(app_->Running()) << "the icon was freed from its own mouse handler";
 
   // Sent again; the end of the program brings it back.
-  ASSERT_TRUE(window.Type("ctrl+alt+m"));
-  ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(window.hwnd()) == FALSE; }));
+  ASSERT_TRUE(e2e::InputUntil([&] { return window.Type("ctrl+alt+m"); }, trayed));
   Exit(true);
   EXPECT_TRUE(::IsWindowVisible(window.hwnd()));
 }

@@ -78,25 +78,32 @@ class GridE2E : public ::testing::Test {
         << "the grid's window is not under its rows";
   }
 
-  // Waits until the grid's own window is under `at`, in front of anything a
-  // test before may have left there.
-  bool GridUnder(POINT at) {
+  // Waits until the grid's own window is under `at` and its form is the
+  // window in front. A press on a window that is not in front first makes it
+  // so, and the system drops the press when it cannot.
+  bool GridReady(POINT at) {
     const HWND form = reinterpret_cast<HWND>(host.Ask(e2e::kGridFormWindow));
-    if (e2e::WaitUntil([&] { return ::GetAncestor(::WindowFromPoint(at), GA_ROOT) == form; })) {
-      return true;
+    if (!e2e::WaitUntil([&] { return ::GetAncestor(::WindowFromPoint(at), GA_ROOT) == form; })) {
+      ADD_FAILURE() << "another window is over the grid at " << at.x << "," << at.y;
+      return false;
     }
-    ADD_FAILURE() << "another window is over the grid at " << at.x << "," << at.y;
-    return false;
+    if (!e2e::WaitUntil([&] {
+          if (::GetForegroundWindow() == form) return true;
+          host.Ask(e2e::kGridFocus);
+          return false;
+        })) {
+      ADD_FAILURE() << "the grid's form does not come to the front";
+      return false;
+    }
+    return true;
   }
 
   // Clicks on `part` of the first row until `registered` holds, at most
-  // three times. Now and then a click sent right after the grid came up
-  // leaves no trace at all under Wine; one that arrived shows in `registered`
-  // at once.
+  // three times; one click that arrived shows in `registered` at once.
   bool ClickUntil(TTrayGridPart part, const std::function<bool()>& registered) {
     for (int click = 0; click < 3; ++click) {
       const POINT at = host.Point(0, part);
-      if (!GridUnder(at) || !e2e::ClickAt(at)) return false;
+      if (!GridReady(at) || !e2e::ClickAt(at)) return false;
       if (e2e::WaitUntil(registered, 3s)) return true;
     }
     return false;
@@ -105,13 +112,12 @@ class GridE2E : public ::testing::Test {
   // The same for a press of the left button alone, which stays down.
   bool PressUntil(POINT at, const std::function<bool()>& registered) {
     for (int press = 0; press < 3; ++press) {
-      if (!GridUnder(at)) return false;
+      if (!GridReady(at)) return false;
       if (!e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_MOVE, at),
                             e2e::MouseInput(MOUSEEVENTF_LEFTDOWN)})) {
         return false;
       }
       if (e2e::WaitUntil(registered, 3s)) return true;
-      e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_LEFTUP)});
     }
     return false;
   }
@@ -193,14 +199,19 @@ TEST_F(GridE2E, DraggingARowReordersTheListAndTheRememberedOrder) {
 
   // Step by step, as a hand does: the system merges queued moves, and a drag
   // takes the row under the pointer when it starts, so the drag must start
-  // near the press before the pointer travels on.
-  ASSERT_TRUE(e2e::SendInputs(
-      {e2e::MouseInput(MOUSEEVENTF_MOVE, from), e2e::MouseInput(MOUSEEVENTF_LEFTDOWN)}));
-  ASSERT_TRUE(e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_MOVE, {from.x, from.y + 5})}));
-  ASSERT_TRUE(e2e::WaitUntil([&] { return host.Ask(e2e::kGridDragging) == 1; }))
-      << "no drag started";
-  ASSERT_TRUE(e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_MOVE, to)}));
-  ASSERT_TRUE(e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_LEFTUP)}));
+  // near the press before the pointer travels on. A drag whose drop got lost
+  // changes nothing and is made again.
+  const auto drag = [&] {
+    if (!GridReady(from)) return false;
+    e2e::SendInputs(
+        {e2e::MouseInput(MOUSEEVENTF_MOVE, from), e2e::MouseInput(MOUSEEVENTF_LEFTDOWN)});
+    e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_MOVE, {from.x, from.y + 5})});
+    const bool started = e2e::WaitUntil([&] { return host.Ask(e2e::kGridDragging) == 1; }, 3s);
+    if (started) e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_MOVE, to)});
+    e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_LEFTUP)});
+    return true;
+  };
+  e2e::InputUntil(drag, [&] { return host.Owner(0) == other; });
 
   ASSERT_TRUE(e2e::WaitUntil([&] { return host.Owner(0) == other; }))
       << "the client's icon is still first; dragging=" << host.Ask(e2e::kGridDragging)
