@@ -90,21 +90,13 @@ long long FileSize(const std::string& path) {
 // leaves at once so that its own file can be deleted): Au_*.exe or Un*.exe,
 // by the packager's version.
 int UninstallerCopies() {
-  win32::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return -1;
-  PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  int count = 0;
-  for (BOOL more = ::Process32First(snapshot.get(), &entry); more;
-       more = ::Process32Next(snapshot.get(), &entry)) {
-    const std::string name = entry.szExeFile;
-    if (::_strnicmp(name.c_str(), "Au_", 3) == 0 ||
-        (::_strnicmp(name.c_str(), "Un", 2) == 0 &&
-         ::lstrcmpiA(name.c_str(), "uninstall.exe") != 0)) {
-      ++count;
-    }
-  }
-  return count;
+  const auto processes = e2e::RunningProcesses();
+  if (!processes) return -1;
+  return static_cast<int>(std::count_if(processes->begin(), processes->end(), [](const auto& p) {
+    const char* name = p.exeName.c_str();
+    return ::_strnicmp(name, "Au_", 3) == 0 ||
+           (::_strnicmp(name, "Un", 2) == 0 && ::lstrcmpiA(name, "uninstall.exe") != 0);
+  }));
 }
 
 // Gone, or (when other programs still hold it) to be deleted at restart.

@@ -42,16 +42,11 @@ DWORD ProcessOf(HWND window) {
 }
 
 int CountProcesses(const char* exeName) {
-  win32::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return -1;
-  PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  int count = 0;
-  for (BOOL more = ::Process32First(snapshot.get(), &entry); more;
-       more = ::Process32Next(snapshot.get(), &entry)) {
-    if (::lstrcmpiA(entry.szExeFile, exeName) == 0) ++count;
-  }
-  return count;
+  const auto processes = e2e::RunningProcesses();
+  if (!processes) return -1;
+  return static_cast<int>(std::count_if(processes->begin(), processes->end(), [&](const auto& p) {
+    return ::lstrcmpiA(p.exeName.c_str(), exeName) == 0;
+  }));
 }
 
 // Ends an instance as the uninstaller does: its message loop is asked to

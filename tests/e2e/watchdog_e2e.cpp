@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <tlhelp32.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -33,15 +31,11 @@ constexpr UINT kMarker = WM_USER + 77;
 // The watchdogs that the process `parent` started.
 std::vector<DWORD> WatchdogsOf(DWORD parent) {
   std::vector<DWORD> found;
-  const win32::UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return found;
-  PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = ::Process32First(snapshot.get(), &entry); more;
-       more = ::Process32Next(snapshot.get(), &entry)) {
-    if (entry.th32ParentProcessID == parent &&
-        ::lstrcmpiA(entry.szExeFile, "corvelle-watchdog.exe") == 0) {
-      found.push_back(entry.th32ProcessID);
+  for (const e2e::RunningProcess& process : e2e::RunningProcesses().value_or(
+           std::vector<e2e::RunningProcess>{})) {
+    if (process.parentPid == parent &&
+        ::lstrcmpiA(process.exeName.c_str(), "corvelle-watchdog.exe") == 0) {
+      found.push_back(process.pid);
     }
   }
   return found;

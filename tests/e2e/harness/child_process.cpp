@@ -1,5 +1,7 @@
 #include "tests/e2e/harness/child_process.h"
 
+#include <tlhelp32.h>
+
 #include <stdexcept>
 
 #include "tests/e2e/harness/paths.h"
@@ -27,6 +29,19 @@ std::string Quote(const std::string& argument) {
 }
 
 }  // namespace
+
+std::optional<std::vector<RunningProcess>> RunningProcesses() {
+  const win32::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return std::nullopt;
+  std::vector<RunningProcess> processes;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32First(snapshot.get(), &entry); more;
+       more = ::Process32Next(snapshot.get(), &entry)) {
+    processes.push_back({entry.th32ProcessID, entry.th32ParentProcessID, entry.szExeFile});
+  }
+  return processes;
+}
 
 std::string ChildProcess::CommandLine(const std::string& exePath,
                                       const std::vector<std::string>& arguments) {

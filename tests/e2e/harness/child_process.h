@@ -12,6 +12,16 @@
 
 namespace corvelle::e2e {
 
+// A running process as the system's process list names it.
+struct RunningProcess {
+  std::uint32_t pid = 0;
+  std::uint32_t parentPid = 0;
+  std::string exeName;  // the file name, without its folder
+};
+
+// Every process of the system now; nothing when the list cannot be read.
+std::optional<std::vector<RunningProcess>> RunningProcesses();
+
 class ChildProcess {
  public:
   // Starts `exePath` with `arguments` (quoted as the C runtime parses them).
