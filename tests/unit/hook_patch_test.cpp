@@ -29,9 +29,9 @@ std::int32_t Displacement(const std::uint8_t* field) {
 struct Prologue {
   const char* name;
   std::vector<std::uint8_t> code;
-  std::size_t first;      // length of the first instruction; 0: refused
-  std::size_t rip;        // where its RIP-relative disp32 sits; 0: none
-  std::size_t movable;    // for a five-byte jump; 0: refused
+  std::size_t first;    // length of the first instruction; 0: refused
+  std::size_t rip;      // where its RIP-relative disp32 sits; 0: none
+  std::size_t movable;  // for a five-byte jump; 0: refused
 };
 
 TEST(HookPatchX64, MovesWholeInstructionsOrRefuses) {
@@ -95,12 +95,11 @@ struct Move {
 TEST(HookPatchX64, RipRelativeOperandsStillReachTheirTargets) {
   // sub rsp; mov rax, [rip+d1]; testb [rip+d2], 1 (imm8 after the field);
   // lea rcx, [rip-d3]; push rbx
-  const std::vector<std::uint8_t> code = {
-      0x48, 0x83, 0xEC, 0x28,                          //
-      0x48, 0x8B, 0x05, 0x00, 0x00, 0x00, 0x70,        // +0x70000000
-      0xF6, 0x05, 0x10, 0x00, 0x00, 0x00, 0x01,        // +0x10
-      0x48, 0x8D, 0x0D, 0x00, 0x00, 0x00, 0x90,        // -0x70000000
-      0x53};
+  const std::vector<std::uint8_t> code = {0x48, 0x83, 0xEC, 0x28,                    //
+                                          0x48, 0x8B, 0x05, 0x00, 0x00, 0x00, 0x70,  // +0x70000000
+                                          0xF6, 0x05, 0x10, 0x00, 0x00, 0x00, 0x01,  // +0x10
+                                          0x48, 0x8D, 0x0D, 0x00, 0x00, 0x00, 0x90,  // -0x70000000
+                                          0x53};
   struct Operand {
     std::size_t field;  // where the disp32 sits
     std::size_t end;    // where its instruction ends
@@ -111,8 +110,9 @@ TEST(HookPatchX64, RipRelativeOperandsStillReachTheirTargets) {
       {"nearby page above", entry, entry + 0x1'0000, true},
       {"nearby page below", entry, entry - 0x1'0000, true},
       {"same place", entry, entry, true},
-      {"too far above", entry, entry + 0x2000'0000, false},   // the lea's target falls out
-      {"too far below", entry, entry - 0x2000'0000, false},   // the mov's target falls out
+      {"just in reach of the lea", entry, entry + 0x0FFF'0000, true},
+      {"too far above", entry, entry + 0x2000'0000, false},  // the lea's target falls out
+      {"too far below", entry, entry - 0x2000'0000, false},  // the mov's target falls out
       {"4 GiB away", entry, entry + 0x1'0000'0000, false},
   };
   for (const Move& m : moves) {
