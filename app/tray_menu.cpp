@@ -107,9 +107,11 @@ void TrayMenu::DrawTrayMenuItem(TMenuItem& item, const TMenuDrawContext& context
   canvas.TextOut(rect.left + 3, rect.top + (h - canvas.TextHeight(title)) / 2, title, fontColor);
 }
 
-void TrayMenu::TrayMenuItemMouse(TQvPopupList&, TMenuItem* item, std::uint32_t msg) {
+void TrayMenu::TrayMenuItemMouse(TQvPopupList& sender, TMenuItem* item, std::uint32_t msg) {
   if (item == nullptr) return;
-  if (TQvOwnedTrayIcon* icon = IconOf(*item)) icon->Click(msg);
+  TQvOwnedTrayIcon* icon = IconOf(*item);
+  if (icon == nullptr) return;
+  icon->Click(msg, sender.MessageFromKeyboard() ? TClickSource::csKeyboard : TClickSource::csMouse);
 }
 
 void TrayMenu::TrayIconListChanged(TQvOwnedTrayIconList& sender, int index,

@@ -41,7 +41,10 @@ static_assert(offsetof(NotifyIconData, szTip) == 24);
 
 // The 160-byte record that the hook library sends with WM_COPYDATA for every
 // intercepted notify-icon call. The tip is 64 UTF-16 units on the NT family;
-// on the older family its first 64 bytes hold ANSI text.
+// on the older family its first 64 bytes hold ANSI text. Header is 0, except
+// in the report of a declared version (NotifyMessage 4, NIM_SETVERSION),
+// where it holds the caller's uVersion (0 when its record is too short to
+// hold one); the other fields are read as for any call.
 struct TrayNotifyRecord {
   std::uint32_t Header = 0;
   std::uint32_t NotifyMessage = 0;

@@ -28,6 +28,11 @@ class IShell {
   // Shell_NotifyIconA with the 88-byte record; true when it returned non-zero.
   virtual bool NotifyIcon(std::uint32_t message, const NotifyIconData& data) = 0;
 
+  // Shell_NotifyIconA(NIM_SETVERSION) for the icon `id` of `window`: from
+  // then on the shell sends that icon's callbacks in the form of `version`.
+  // True when it returned non-zero.
+  virtual bool SetNotifyVersion(WindowHandle window, std::uint32_t id, std::uint32_t version) = 0;
+
   // Runs `work` once on a new thread that nobody waits for. The work must
   // own everything it touches. Exceptions it throws are swallowed.
   virtual void StartWorker(std::function<void()> work) = 0;

@@ -28,6 +28,7 @@ inline constexpr std::uint32_t WM_CLOSE = 0x0010;
 inline constexpr std::uint32_t WM_QUERYENDSESSION = 0x0011;
 inline constexpr std::uint32_t WM_GETMINMAXINFO = 0x0024;
 inline constexpr std::uint32_t WM_COPYDATA = 74;
+inline constexpr std::uint32_t WM_CONTEXTMENU = 0x007B;
 inline constexpr std::uint32_t WM_GETICON = 0x007F;
 inline constexpr std::uint32_t WM_SETICON = 0x0080;
 inline constexpr std::uint32_t WM_KEYDOWN = 0x0100;
@@ -57,10 +58,17 @@ namespace nim {
 inline constexpr std::uint32_t NIM_ADD = 0;
 inline constexpr std::uint32_t NIM_MODIFY = 1;
 inline constexpr std::uint32_t NIM_DELETE = 2;
+inline constexpr std::uint32_t NIM_SETVERSION = 4;
 
 inline constexpr std::uint32_t NIF_MESSAGE = 1;
 inline constexpr std::uint32_t NIF_ICON = 2;
 inline constexpr std::uint32_t NIF_TIP = 4;
+
+// The callback form of an owner that declared this version, and the
+// follow-up messages the shell sends it after a selection.
+inline constexpr std::uint32_t NOTIFYICON_VERSION_4 = 4;
+inline constexpr std::uint32_t NIN_SELECT = msg::WM_USER + 0;
+inline constexpr std::uint32_t NIN_KEYSELECT = msg::WM_USER + 1;
 }  // namespace nim
 
 namespace wnd {

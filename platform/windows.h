@@ -23,6 +23,12 @@ class IMessageWindow {
   virtual WindowHandle Handle() const = 0;
 };
 
+// A point in screen coordinates.
+struct ScreenPoint {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
 class IWindows {
  public:
   virtual ~IWindows() = default;
@@ -69,6 +75,10 @@ class IWindows {
   // Icon copies: CopyIcon of any process's icon, DestroyIcon of a copy.
   virtual IconHandle CopyIcon(IconHandle icon) = 0;
   virtual void DestroyIcon(IconHandle icon) = 0;
+
+  // GetCursorPos: where the pointer is on the screen; (0, 0) when the
+  // system cannot tell (as for a desktop that is not the input desktop).
+  virtual ScreenPoint GetCursorPos() { return {}; }
 };
 
 }  // namespace corvelle

@@ -90,7 +90,8 @@ void TQvOwnedTrayIcon::ShowInTray(std::uint32_t delayMs) {
     }
   }
   if (AutoHide_) RestartInactiveTimer();
-  IssueNotify(nim::NIM_ADD, delayMs);  // the delay applies to workers only
+  // The delay applies to workers only.
+  IssueNotify(nim::NIM_ADD, delayMs, NotifyVersion);
 }
 
 void TQvOwnedTrayIcon::SetHidden(bool value) {
@@ -122,10 +123,46 @@ void TQvOwnedTrayIcon::InactiveTimerFired() {
   if (AutoHide_) HideInTray();
 }
 
-void TQvOwnedTrayIcon::Click(std::uint32_t mouseMessage) {
+namespace {
+
+// What the shell sends an owner of version 4 after `mouseMessage`, or 0.
+std::uint32_t FollowUpMessage(std::uint32_t mouseMessage, TClickSource source) {
+  const bool byKeyboard = source == TClickSource::csKeyboard;
+  switch (mouseMessage) {
+    case msg::WM_LBUTTONUP: return byKeyboard ? nim::NIN_KEYSELECT : nim::NIN_SELECT;
+    // Enter is the keyboard's double click; the mouse's is followed by its
+    // release, which has its own follow-up.
+    case msg::WM_LBUTTONDBLCLK: return byKeyboard ? nim::NIN_KEYSELECT : 0;
+    case msg::WM_RBUTTONUP: return msg::WM_CONTEXTMENU;
+    default: return 0;
+  }
+}
+
+std::uint32_t LowHigh(std::uint32_t low, std::uint32_t high) {
+  return (low & 0xFFFF) | ((high & 0xFFFF) << 16);
+}
+
+}  // namespace
+
+void TQvOwnedTrayIcon::Click(std::uint32_t mouseMessage, TClickSource source) {
   LastAccessTime = Today(platform_.timers);
   SaveAccessTime();
-  platform_.windows.PostMessage(Wnd, CallbackMessage, IconID, static_cast<LParam>(mouseMessage));
+  if (NotifyVersion < nim::NOTIFYICON_VERSION_4) {
+    platform_.windows.PostMessage(Wnd, CallbackMessage, IconID, static_cast<LParam>(mouseMessage));
+    return;
+  }
+  // Such an owner finds its icon ID in lParam's high word and the anchor of
+  // its menu in wParam, and opens its menu on WM_CONTEXTMENU, not on the
+  // release itself.
+  const ScreenPoint at = platform_.windows.GetCursorPos();
+  const auto anchor = static_cast<WParam>(
+      LowHigh(static_cast<std::uint32_t>(at.x), static_cast<std::uint32_t>(at.y)));
+  const auto post = [&](std::uint32_t message) {
+    platform_.windows.PostMessage(Wnd, CallbackMessage, anchor,
+                                  static_cast<LParam>(LowHigh(message, IconID)));
+  };
+  post(mouseMessage);
+  if (const std::uint32_t followUp = FollowUpMessage(mouseMessage, source)) post(followUp);
 }
 
 void TQvOwnedTrayIcon::ApplyChanges(const TrayNotifyRecord& record) {

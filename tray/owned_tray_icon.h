@@ -21,6 +21,10 @@ class TQvOwnedTrayIconList;
 // not yet seen reported back by the hook.
 enum class TPendingOp : std::uint8_t { poNone = 0, poAdd = 1, poDelete = 2 };
 
+// Where a click passed to an owner comes from. An owner that declared
+// version 4 is told after a left action whether it was the mouse or a key.
+enum class TClickSource : std::uint8_t { csMouse = 0, csKeyboard = 1 };
+
 // The inactivity interval of an icon that belongs to no list.
 inline constexpr std::uint32_t DefaultInactiveInterval = 3000;
 
@@ -41,7 +45,10 @@ class TQvOwnedTrayIcon : public TQvtrayIcon {
   void SetHidden(bool value);
   void SetAutoHide(bool value);
   bool IsHidden() const { return AutoHide_ ? WasHidden : Hidden; }
-  void Click(std::uint32_t mouseMessage);
+  // Posts `mouseMessage` to the owner in the form of the version it
+  // declared: classic below version 4; from 4 on as the shell sends it, with
+  // the follow-up message of a release.
+  void Click(std::uint32_t mouseMessage, TClickSource source = TClickSource::csMouse);
   void ApplyChanges(const TrayNotifyRecord& record);
   std::string GetWndClassName();
   std::string GetTitle();
@@ -58,6 +65,10 @@ class TQvOwnedTrayIcon : public TQvtrayIcon {
   TPendingOp PendingOp = TPendingOp::poNone;
   TTimer InactiveTimer;
   std::uint32_t LastIconHandle = 0;
+  // The version the owner declared for the icon (NIM_SETVERSION); 0: none.
+  // It outlives the owner's re-adds and is declared again whenever the
+  // icon is put back in the owner's name.
+  std::uint32_t NotifyVersion = 0;
   double LastAccessTime = 0;
 
  private:

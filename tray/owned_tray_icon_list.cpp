@@ -231,6 +231,7 @@ int TQvOwnedTrayIconList::HandleNotification(const TrayNotifyRecord& record) {
     case nim::NIM_ADD: return NotifyAdd(record);
     case nim::NIM_MODIFY: return NotifyModify(record);
     case nim::NIM_DELETE: return NotifyDelete(record);
+    case nim::NIM_SETVERSION: return NotifySetVersion(record);
     default: return 0;
   }
 }
@@ -336,6 +337,18 @@ int TQvOwnedTrayIconList::NotifyDelete(const TrayNotifyRecord& record) {
     break;
   }
   return 0;
+}
+
+int TQvOwnedTrayIconList::NotifySetVersion(const TrayNotifyRecord& record) {
+  const int found = FindPair(record.hWnd, static_cast<std::uint32_t>(record.uID));
+  if (found < 0) return 0;
+  TQvOwnedTrayIcon& icon = Items(found);
+  icon.NotifyVersion = record.Header;  // the hook's report carries it there
+  // An icon held out of the notification area is unknown there, so the
+  // call would fail, and its owner would fall back to the classic callbacks
+  // while the program talks to it in the form it asked for. Kept, the call
+  // succeeds; the version is declared again when the icon is put back.
+  return icon.Hidden ? 1 : 0;
 }
 
 TQvOwnedTrayIconListEx::TQvOwnedTrayIconListEx(Platform& platform)

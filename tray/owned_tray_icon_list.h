@@ -136,6 +136,7 @@ class TQvOwnedTrayIconList {
   int ApplyRememberedState(TQvOwnedTrayIcon& icon);
   int NotifyModify(const TrayNotifyRecord& record);
   int NotifyDelete(const TrayNotifyRecord& record);
+  int NotifySetVersion(const TrayNotifyRecord& record);
   void RaiseChanged(int index, TQvOwnedTrayIconOper oper);
   void RaiseAfterDelete(int index);
 

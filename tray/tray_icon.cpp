@@ -8,18 +8,29 @@
 
 namespace corvelle {
 
+bool NotifyAndDeclareVersion(IShell& shell, std::uint32_t message, const NotifyIconData& data,
+                             std::uint32_t notifyVersion) {
+  const bool result = shell.NotifyIcon(message, data);
+  if (result && message == nim::NIM_ADD && notifyVersion > 0) {
+    shell.SetNotifyVersion(data.hWnd, data.uID, notifyVersion);
+  }
+  return result;
+}
+
 void TShellNotifyIconTread::Create(Platform& platform, std::uint32_t message,
-                                   const NotifyIconData& data, std::uint32_t delayMs) {
+                                   const NotifyIconData& data, std::uint32_t delayMs,
+                                   std::uint32_t notifyVersion) {
   if (delayMs > 0) platform.timers.Sleep(delayMs);
   TShellNotifyIconTread worker;
   worker.NotifyMessage = message;
   worker.NotifyData = data;
+  worker.NotifyVersion = notifyVersion;
   IShell& shell = platform.shell;
   platform.shell.StartWorker([worker, &shell] { worker.Execute(shell); });
 }
 
 void TShellNotifyIconTread::Execute(IShell& shell) const {
-  shell.NotifyIcon(NotifyMessage, NotifyData);
+  NotifyAndDeclareVersion(shell, NotifyMessage, NotifyData, NotifyVersion);
 }
 
 TQvtrayIcon::TQvtrayIcon(Platform& platform, std::string tip, IconHandle icon, WindowHandle wnd,
@@ -124,16 +135,17 @@ void TQvtrayIcon::MouseUp(TMouseButton button) {
   if (OnMouseUp) OnMouseUp(*this, button);
 }
 
-bool TQvtrayIcon::IssueNotify(std::uint32_t message, std::uint32_t workerDelayMs) {
+bool TQvtrayIcon::IssueNotify(std::uint32_t message, std::uint32_t workerDelayMs,
+                              std::uint32_t notifyVersion) {
   if (UseThread) {
-    TShellNotifyIconTread::Create(platform_, message, IconData, workerDelayMs);
+    TShellNotifyIconTread::Create(platform_, message, IconData, workerDelayMs, notifyVersion);
     return false;
   }
   // A direct call can be reported back through the hook while it is being
   // made, and a handler of that report may destroy this icon: the shell
   // reads a copy that outlives it.
   const NotifyIconData data = IconData;
-  return platform_.shell.NotifyIcon(message, data);
+  return NotifyAndDeclareVersion(platform_.shell, message, data, notifyVersion);
 }
 
 void TQvtrayIcon::FillIconData() {

@@ -23,16 +23,24 @@ class TQvtrayIcon;
 using TNotifyEvent = std::function<void(TQvtrayIcon& sender)>;
 using TMouseButtonEvent = std::function<void(TQvtrayIcon& sender, TMouseButton button)>;
 
+// One Shell_NotifyIconA call with `data`; its success. After a successful
+// add, a `notifyVersion` above 0 is declared for the icon at once, so that
+// the notification area talks to its owner in the form the owner chose.
+bool NotifyAndDeclareVersion(IShell& shell, std::uint32_t message, const NotifyIconData& data,
+                             std::uint32_t notifyVersion);
+
 class TShellNotifyIconTread {
  public:
   // Waits `delayMs` on the calling thread, then starts a worker that makes
-  // one Shell_NotifyIconA call on its own copy of `data`. The caller never
-  // learns the outcome and may refill its record at once.
+  // one Shell_NotifyIconA call on its own copy of `data` (and, after an add,
+  // declares `notifyVersion` as NotifyAndDeclareVersion does). The caller
+  // never learns the outcome and may refill its record at once.
   static void Create(Platform& platform, std::uint32_t message, const NotifyIconData& data,
-                     std::uint32_t delayMs);
+                     std::uint32_t delayMs, std::uint32_t notifyVersion = 0);
 
   std::uint32_t NotifyMessage = 0;
   NotifyIconData NotifyData;
+  std::uint32_t NotifyVersion = 0;
 
   // The thread body.
   void Execute(IShell& shell) const;
@@ -77,8 +85,10 @@ class TQvtrayIcon {
 
   // Issues one notify-icon call with IconData: through a worker (after
   // `workerDelayMs`) when UseThread is set, which always answers false;
-  // otherwise directly, answering the call's success.
-  bool IssueNotify(std::uint32_t message, std::uint32_t workerDelayMs = 0);
+  // otherwise directly, answering the call's success. An add is followed by
+  // the declaration of `notifyVersion` when that is above 0.
+  bool IssueNotify(std::uint32_t message, std::uint32_t workerDelayMs = 0,
+                   std::uint32_t notifyVersion = 0);
 
   // For icons whose callbacks never come to this program (captured icons):
   // they share `window`, a message window of the user-interface thread,

@@ -115,6 +115,8 @@ LResult TQvPopupList::FilterEnter() {
   const bool shift = menus_.IsKeyDown(vk::VK_SHIFT);
   const bool ctrl = menus_.IsKeyDown(vk::VK_CONTROL);
   const bool alt = menus_.IsKeyDown(vk::VK_MENU);
+  // Deliver lets no exception out, so the mark is always taken down.
+  fromKeyboard_ = true;
   if (!shift && !alt) {
     if (ctrl) {
       Deliver(msg::WM_RBUTTONDOWN);
@@ -127,6 +129,7 @@ LResult TQvPopupList::FilterEnter() {
     Deliver(msg::WM_LBUTTONDOWN);
     Deliver(msg::WM_LBUTTONUP);
   }
+  fromKeyboard_ = false;
   // The menu goes on to choose the item and close.
   return 0;
 }

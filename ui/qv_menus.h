@@ -102,6 +102,9 @@ class TQvPopupList : public TPopupList {
   TMenuItemMouseEvent OnMenuItemMouse;
   // Raises OnMenuItemMouse with CurrentMenuItem when it is set.
   virtual void MenuItemMouse(std::uint32_t msg);
+  // While OnMenuItemMouse runs: whether its message stands for the Enter
+  // key rather than for the mouse.
+  bool MessageFromKeyboard() const { return fromKeyboard_; }
 
   // Follows the menu loop (the selected item, the hook's life), then the
   // framework's handling, which runs also when this part fails.
@@ -118,6 +121,8 @@ class TQvPopupList : public TPopupList {
   LResult FilterEnter();
   LResult FilterMouse(const TQvMsg& msg);
   bool CurrentItemIsActive();
+
+  bool fromKeyboard_ = false;
 
   IMenuSystem& menus_;
 };

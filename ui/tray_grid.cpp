@@ -283,14 +283,15 @@ void TQvTrayGrid::KeyDown(std::uint16_t& key, TShiftState shift) {
     }
     RedrawRow(Row());
   } else if (key == vk::VK_RETURN) {
+    constexpr TClickSource byKey = TClickSource::csKeyboard;
     if (mods.Empty()) {
-      icon->Click(msg::WM_LBUTTONDBLCLK);
+      icon->Click(msg::WM_LBUTTONDBLCLK, byKey);
     } else if (mods == TShiftState{S::ssCtrl}) {
-      icon->Click(msg::WM_RBUTTONDOWN);
-      icon->Click(msg::WM_RBUTTONUP);
+      icon->Click(msg::WM_RBUTTONDOWN, byKey);
+      icon->Click(msg::WM_RBUTTONUP, byKey);
     } else if (mods == TShiftState{S::ssShift}) {
-      icon->Click(msg::WM_LBUTTONDOWN);
-      icon->Click(msg::WM_LBUTTONUP);
+      icon->Click(msg::WM_LBUTTONDOWN, byKey);
+      icon->Click(msg::WM_LBUTTONUP, byKey);
     }
   }
 }

@@ -50,6 +50,17 @@ bool Win32Shell::NotifyIcon(std::uint32_t message, const NotifyIconData& data) {
   return ::Shell_NotifyIconA(message, &record) != FALSE;
 }
 
+bool Win32Shell::SetNotifyVersion(WindowHandle window, std::uint32_t id, std::uint32_t version) {
+  // The full record of the newest version: uVersion lies beyond the first
+  // version's end, and every shell that knows versions knows this size.
+  NOTIFYICONDATAA record{};
+  record.cbSize = sizeof record;
+  record.hWnd = ToHwnd(window);
+  record.uID = id;
+  record.uVersion = version;
+  return ::Shell_NotifyIconA(NIM_SETVERSION, &record) != FALSE;
+}
+
 void Win32Shell::StartWorker(std::function<void()> work) {
   try {
     std::thread([work = std::move(work)] {

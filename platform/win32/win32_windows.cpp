@@ -68,6 +68,12 @@ bool Win32Windows::PostMessage(WindowHandle window, std::uint32_t message, WPara
   return ::PostMessageA(ToHwnd(window), message, wParam, lParam) != FALSE;
 }
 
+ScreenPoint Win32Windows::GetCursorPos() {
+  POINT point{};
+  if (!::GetCursorPos(&point)) return {};
+  return {point.x, point.y};
+}
+
 LResult Win32Windows::SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                                   LParam lParam) {
   return ::SendMessageA(ToHwnd(window), message, wParam, lParam);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -17,21 +18,40 @@
 namespace corvelle::hook {
 namespace {
 
-// A caller's record of `cbSize` bytes, followed by bytes the caller does not own.
-std::vector<std::uint8_t> CallerRecord(std::uint32_t cbSize, std::uint32_t flags) {
-  std::vector<std::uint8_t> bytes(cbSize + 512, 0xEE);
-  std::memset(bytes.data(), 0, cbSize);
-  const std::uint32_t header[] = {cbSize, 0x1234, 7, flags, 0x8001, 0x5678};
-  std::memcpy(bytes.data(), header, std::min<std::size_t>(sizeof header, cbSize));
+constexpr const RecordLayout& k32 = kRecordLayout32;
+constexpr const RecordLayout& k64 = kRecordLayout64;
+constexpr std::uint32_t kTipOffset = kRecordLayout32.tip;
+
+void Put(std::vector<std::uint8_t>& bytes, std::uint32_t offset, std::uint64_t value,
+         std::size_t size) {
+  std::memcpy(bytes.data() + offset, &value, size);
+}
+
+// A caller's record of `cbSize` bytes laid out as `layout`, followed by bytes
+// the caller does not own. Alignment gaps hold garbage, and 64-bit handles
+// have high bits set, which the report must drop.
+std::vector<std::uint8_t> CallerRecord(std::uint32_t cbSize, std::uint32_t flags,
+                                       const RecordLayout& layout = k32) {
+  std::vector<std::uint8_t> bytes(std::max(cbSize, layout.tip) + 1024, 0xEE);
+  if (cbSize > layout.tip) std::memset(bytes.data() + layout.tip, 0, cbSize - layout.tip);
+  const std::size_t handle = &layout == &k64 ? 8 : 4;
+  Put(bytes, 0, cbSize, 4);
+  Put(bytes, layout.window, 0xABCD000000001234ull, handle);
+  Put(bytes, layout.iconId, 7, 4);
+  Put(bytes, layout.flags, flags, 4);
+  Put(bytes, layout.callbackMessage, 0x8001, 4);
+  Put(bytes, layout.icon, 0xFFFF000000005678ull, handle);
   return bytes;
 }
 
-void PutAnsiTip(std::vector<std::uint8_t>& bytes, const std::string& tip) {
-  std::memcpy(bytes.data() + kTipOffset, tip.data(), tip.size());
+void PutAnsiTip(std::vector<std::uint8_t>& bytes, const std::string& tip,
+                const RecordLayout& layout = k32) {
+  std::memcpy(bytes.data() + layout.tip, tip.data(), tip.size());
 }
 
-void PutWideTip(std::vector<std::uint8_t>& bytes, const std::u16string& tip) {
-  std::memcpy(bytes.data() + kTipOffset, tip.data(), tip.size() * 2);
+void PutWideTip(std::vector<std::uint8_t>& bytes, const std::u16string& tip,
+                const RecordLayout& layout = k32) {
+  std::memcpy(bytes.data() + layout.tip, tip.data(), tip.size() * 2);
 }
 
 // Latin-1 stands in for the system's code page.
@@ -43,26 +63,80 @@ std::size_t Latin1(const char* text, std::size_t length, char16_t* out, std::siz
 
 std::u16string Tip(const TrayNotifyRecord& record) { return std::u16string(record.szTip); }
 
-TEST(HookCapture, ReadsTheHeaderOfEveryVersion) {
-  struct Case {
-    std::uint32_t cbSize;
-    CharWidth width;
-  };
-  for (const Case& c :
-       {Case{88, CharWidth::kAnsi}, Case{488, CharWidth::kAnsi}, Case{504, CharWidth::kAnsi},
-        Case{508, CharWidth::kAnsi}, Case{152, CharWidth::kWide}, Case{936, CharWidth::kWide},
-        Case{952, CharWidth::kWide}, Case{956, CharWidth::kWide}}) {
-    SCOPED_TRACE(c.cbSize);
-    auto bytes = CallerRecord(c.cbSize, 7);
-    const TrayNotifyRecord record = CaptureCall(1, bytes.data(), c.width, Latin1);
+TrayNotifyRecord Capture(std::uint32_t message, const std::vector<std::uint8_t>& bytes,
+                         CharWidth width, const RecordLayout& layout = k32,
+                         std::uint32_t readable = 0xFFFFFFFFu) {
+  return CaptureCall(message, bytes.data(), width, layout, Latin1, readable);
+}
+
+struct Known {
+  const char* bitness;
+  const RecordLayout* layout;
+  std::uint32_t cbSize;
+  CharWidth width;
+};
+// Every record size the shell knows, for both bitnesses.
+const std::vector<Known>& EveryKnownRecord() {
+  static const std::vector<Known> all = [] {
+    std::vector<Known> cases;
+    for (const RecordLayout* layout : {&k32, &k64}) {
+      const char* bitness = layout == &k32 ? "32" : "64";
+      for (std::uint32_t size : layout->ansiSizes) {
+        cases.push_back({bitness, layout, size, CharWidth::kAnsi});
+      }
+      for (std::uint32_t size : layout->wideSizes) {
+        cases.push_back({bitness, layout, size, CharWidth::kWide});
+      }
+    }
+    return cases;
+  }();
+  return all;
+}
+
+TEST(HookCapture, ReadsTheHeaderOfEveryVersionAndBitness) {
+  for (const Known& c : EveryKnownRecord()) {
+    SCOPED_TRACE(std::string(c.bitness) + "-bit, " + std::to_string(c.cbSize));
+    auto bytes = CallerRecord(c.cbSize, 7, *c.layout);
+    if (c.width == CharWidth::kAnsi) {
+      PutAnsiTip(bytes, "tip", *c.layout);
+    } else {
+      PutWideTip(bytes, u"tip", *c.layout);
+    }
+    const TrayNotifyRecord record = Capture(1, bytes, c.width, *c.layout);
     EXPECT_EQ(record.NotifyMessage, 1u);
     EXPECT_EQ(record.cbSize, c.cbSize);
-    EXPECT_EQ(record.hWnd, 0x1234u);
+    EXPECT_EQ(record.hWnd, 0x1234u) << "the low 32 bits of the handle";
     EXPECT_EQ(record.uID, 7);
     EXPECT_EQ(record.uFlags, 7u);
     EXPECT_EQ(record.uCallbackMessage, 0x8001u);
     EXPECT_EQ(record.hIcon, 0x5678u);
+    EXPECT_EQ(Tip(record), u"tip");
+    EXPECT_EQ(record.Header, 0u);
+    EXPECT_EQ(RecordWindow(bytes.data(), c.cbSize, *c.layout), 0x1234u);
+    EXPECT_EQ(RecordIconId(bytes.data(), c.cbSize, *c.layout), 7u);
   }
+}
+
+TEST(HookCapture, ADeclaredVersionTravelsInTheHeaderWhenTheRecordHoldsIt) {
+  for (const Known& c : EveryKnownRecord()) {
+    SCOPED_TRACE(std::string(c.bitness) + "-bit, " + std::to_string(c.cbSize));
+    auto bytes = CallerRecord(c.cbSize, 0, *c.layout);
+    const bool holdsVersion = c.cbSize != c.layout->Sizes(c.width)[0];
+    // The first version ends before uVersion: what lies there is not the caller's.
+    Put(bytes, c.layout->VersionOffset(c.width), 4, 4);
+    TrayNotifyRecord record = Capture(kNotifySetVersion, bytes, c.width, *c.layout);
+    EXPECT_EQ(record.NotifyMessage, kNotifySetVersion);
+    EXPECT_EQ(record.hWnd, 0x1234u);
+    EXPECT_EQ(record.uID, 7);
+    EXPECT_EQ(record.Header, holdsVersion ? 4u : 0u);
+    // The same field is the balloon's time-out in the other calls.
+    EXPECT_EQ(Capture(1, bytes, c.width, *c.layout).Header, 0u);
+  }
+  // A record cut short by unreadable memory reports no version.
+  auto bytes = CallerRecord(508, 0);
+  Put(bytes, k32.ansiVersion, 4, 4);
+  EXPECT_EQ(Capture(kNotifySetVersion, bytes, CharWidth::kAnsi, k32, 400).Header, 0u);
+  EXPECT_EQ(Capture(kNotifySetVersion, bytes, CharWidth::kAnsi, k32, 420).Header, 4u);
 }
 
 TEST(HookCapture, TipIsCutTo63UnitsFromEitherWidthAndVersion) {
@@ -71,13 +145,13 @@ TEST(HookCapture, TipIsCutTo63UnitsFromEitherWidthAndVersion) {
   for (std::uint32_t cbSize : {88u, 488u, 508u}) {
     auto bytes = CallerRecord(cbSize, 4);
     PutAnsiTip(bytes, longAnsi.substr(0, cbSize == 88 ? 63 : 127));
-    EXPECT_EQ(Tip(CaptureCall(0, bytes.data(), CharWidth::kAnsi, Latin1)),
+    EXPECT_EQ(Tip(Capture(0, bytes, CharWidth::kAnsi)),
               std::u16string(63, u'a'));
   }
   for (std::uint32_t cbSize : {152u, 936u, 956u}) {
     auto bytes = CallerRecord(cbSize, 4);
     PutWideTip(bytes, longWide.substr(0, cbSize == 152 ? 63 : 127));
-    EXPECT_EQ(Tip(CaptureCall(0, bytes.data(), CharWidth::kWide, Latin1)),
+    EXPECT_EQ(Tip(Capture(0, bytes, CharWidth::kWide)),
               std::u16string(63, u'w'));
   }
 }
@@ -87,11 +161,11 @@ TEST(HookCapture, TipWithoutNulStopsAtTheEndOfTheCallersField) {
   // record (filled with 0xEE here) may leak into the report.
   auto bytes = CallerRecord(88, 4);
   std::memset(bytes.data() + kTipOffset, 'x', 64);
-  EXPECT_EQ(Tip(CaptureCall(0, bytes.data(), CharWidth::kAnsi, Latin1)), std::u16string(63, u'x'));
+  EXPECT_EQ(Tip(Capture(0, bytes, CharWidth::kAnsi)), std::u16string(63, u'x'));
 
   auto shortTip = CallerRecord(88, 4);
   PutAnsiTip(shortTip, "caf\xE9");
-  EXPECT_EQ(Tip(CaptureCall(0, shortTip.data(), CharWidth::kAnsi, Latin1)), u"caf\u00E9");
+  EXPECT_EQ(Tip(Capture(0, shortTip, CharWidth::kAnsi)), u"caf\u00E9");
 }
 
 TEST(HookCapture, NeverSplitsASurrogatePair) {
@@ -99,13 +173,13 @@ TEST(HookCapture, NeverSplitsASurrogatePair) {
   std::u16string tip(62, u'a');
   tip += u"\U0001F600";  // units 62 and 63
   PutWideTip(bytes, tip);
-  EXPECT_EQ(Tip(CaptureCall(0, bytes.data(), CharWidth::kWide, Latin1)), std::u16string(62, u'a'));
+  EXPECT_EQ(Tip(Capture(0, bytes, CharWidth::kWide)), std::u16string(62, u'a'));
 }
 
 TEST(HookCapture, FieldsWhoseFlagIsClearAreSentAsZero) {
   auto bytes = CallerRecord(956, 0);
   PutWideTip(bytes, u"stale");
-  const TrayNotifyRecord record = CaptureCall(2, bytes.data(), CharWidth::kWide, Latin1);
+  const TrayNotifyRecord record = Capture(2, bytes, CharWidth::kWide);
   EXPECT_EQ(record.hWnd, 0x1234u);
   EXPECT_EQ(record.uID, 7);
   EXPECT_EQ(record.uCallbackMessage, 0u);
@@ -120,13 +194,13 @@ TEST(HookCapture, AnUnknownSizeIsReadAsTheFirstVersionLikeTheShellDoes) {
   const std::uint32_t cbSize = 8;
   std::memcpy(tiny.data(), &cbSize, sizeof cbSize);
   PutAnsiTip(tiny, "tiny");
-  TrayNotifyRecord record = CaptureCall(0, tiny.data(), CharWidth::kAnsi, Latin1);
+  TrayNotifyRecord record = Capture(0, tiny, CharWidth::kAnsi);
   EXPECT_EQ(record.cbSize, 8u) << "the caller's own size is passed on";
   EXPECT_EQ(record.hWnd, 0x1234u);
   EXPECT_EQ(record.uID, 7);
   EXPECT_EQ(record.hIcon, 0x5678u);
   EXPECT_EQ(Tip(record), u"tiny");
-  record = CaptureCall(0, tiny.data(), CharWidth::kAnsi, Latin1, 16);
+  record = Capture(0, tiny, CharWidth::kAnsi, k32, 16);
   EXPECT_EQ(record.uFlags, 7u);
   EXPECT_EQ(record.hIcon, 0u) << "nothing past the readable bytes";
   EXPECT_EQ(Tip(record), u"");
@@ -140,11 +214,11 @@ TEST(HookCapture, AnUnknownSizeIsReadAsTheFirstVersionLikeTheShellDoes) {
                         Case{500, CharWidth::kAnsi, 88}, Case{504, CharWidth::kAnsi, 504},
                         Case{100, CharWidth::kWide, 152}, Case{940, CharWidth::kWide, 152},
                         Case{4000, CharWidth::kWide, 152}, Case{952, CharWidth::kWide, 952}}) {
-    EXPECT_EQ(ShellReadSize(c.cbSize, c.width), c.reads) << c.cbSize;
+    EXPECT_EQ(ShellReadSize(c.cbSize, c.width, k32), c.reads) << c.cbSize;
   }
-  EXPECT_EQ(TipCapacity(0, CharWidth::kWide), 0u);
-  EXPECT_EQ(TipCapacity(100, CharWidth::kWide), 38u);
-  EXPECT_EQ(TipCapacity(488, CharWidth::kAnsi), 128u);
+  EXPECT_EQ(TipCapacity(0, CharWidth::kWide, k32), 0u);
+  EXPECT_EQ(TipCapacity(100, CharWidth::kWide, k32), 38u);
+  EXPECT_EQ(TipCapacity(488, CharWidth::kAnsi, k32), 128u);
 }
 
 // A record placed so that the first version ends at an unreadable page: any
@@ -177,20 +251,21 @@ TEST(HookCapture, AnUnknownSizeNeverReadsPastTheFirstVersion) {
   // Sizes that claim the long tip: before, the report read up to 280 bytes.
   for (std::uint32_t cbSize : {940u, 1000u, 0x10000u}) {
     GuardedRecord wide(152, cbSize);
-    const TrayNotifyRecord record = CaptureCall(0, wide.data(), CharWidth::kWide, Latin1);
+    const TrayNotifyRecord record = CaptureCall(0, wide.data(), CharWidth::kWide, k32, Latin1);
     EXPECT_EQ(record.uID, 7);
     EXPECT_EQ(Tip(record).size(), 63u);
   }
   GuardedRecord ansi(88, 500);
-  EXPECT_EQ(Tip(CaptureCall(0, ansi.data(), CharWidth::kAnsi, Latin1)).size(), 63u);
+  EXPECT_EQ(Tip(CaptureCall(0, ansi.data(), CharWidth::kAnsi, k32, Latin1)).size(), 63u);
 }
 
-TEST(HookCapture, OnlyAddModifyAndDeleteAreReported) {
+TEST(HookCapture, AddModifyDeleteAndSetVersionAreReported) {
   EXPECT_TRUE(IsReportedMessage(0));
   EXPECT_TRUE(IsReportedMessage(1));
   EXPECT_TRUE(IsReportedMessage(2));
   EXPECT_FALSE(IsReportedMessage(3));  // set focus
-  EXPECT_FALSE(IsReportedMessage(4));  // set version
+  EXPECT_TRUE(IsReportedMessage(4));   // set version
+  EXPECT_FALSE(IsReportedMessage(5));
   EXPECT_FALSE(IsReportedMessage(0xFFFFFFFF));
 }
 

@@ -84,6 +84,17 @@ class OwnedTrayIconListTest : public ::testing::Test {
       record.uFlags = data.uFlags;
       return SendTo(window, record) == 1;
     };
+    fake.shell.versionInterceptor = [this, window = list.Handle()](
+                                        WindowHandle wnd, std::uint32_t id, std::uint32_t version) {
+      return SendTo(window, Version(wnd, static_cast<std::int32_t>(id), version)) == 1;
+    };
+  }
+  // An owner's NIM_SETVERSION as the hook reports it: the version in Header.
+  static TrayNotifyRecord Version(WindowHandle wnd, std::int32_t id, std::uint32_t version) {
+    TrayNotifyRecord record = Record(nim::NIM_SETVERSION, wnd, id, 0, u"");
+    record.uFlags = 0;
+    record.Header = version;
+    return record;
   }
 
   void Remember(const std::string& exe, std::uint8_t state) {
@@ -232,11 +243,86 @@ TEST_F(OwnedTrayIconListTest, OwnersDeleteRemovesTheIconWithBothEvents) {
 
 TEST_F(OwnedTrayIconListTest, UnknownMessagesChangeNothing) {
   Add(volume, 1);
-  for (std::uint32_t message : {3u, 4u, 0xFFFFFFFFu}) {
+  for (std::uint32_t message : {3u, 5u, 0xFFFFFFFFu}) {
     EXPECT_EQ(Send(Record(message, volume, 1)), 0);
   }
   EXPECT_EQ(list.Count(), 1);
   EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(OwnedTrayIconListTest, ADeclaredVersionIsRememberedPerIconAndOutlivesTheOwnersReAdds) {
+  Add(volume, 1);
+  Add(volume, 2);
+  EXPECT_EQ(Send(Version(volume, 1, 4)), 0);  // shown: the area must learn it too
+  EXPECT_EQ(list.Items(0).NotifyVersion, 4u);
+  EXPECT_EQ(list.Items(1).NotifyVersion, 0u);
+
+  EXPECT_EQ(Add(volume, 1), 1);
+  EXPECT_EQ(Send(Record(nim::NIM_MODIFY, volume, 1, 0x6000)), 0);
+  EXPECT_EQ(list.Items(0).NotifyVersion, 4u);
+  // A version for an icon the list does not hold captures nothing.
+  EXPECT_EQ(Send(Version(mail, 1, 4)), 0);
+  EXPECT_EQ(list.Count(), 2);
+  // Declared back to the classic form.
+  EXPECT_EQ(Send(Version(volume, 1, 0)), 0);
+  EXPECT_EQ(list.Items(0).NotifyVersion, 0u);
+  EXPECT_TRUE(Issued().empty());
+}
+
+TEST_F(OwnedTrayIconListTest, AVersionDeclaredForAHiddenIconIsKeptAndDeclaredAgainWhenShown) {
+  Remember("C:\\MAIL\\MAIL.EXE", IconStateHidden);
+  HookOn();  // our own calls come back through the list
+  EXPECT_EQ(Add(mail, 1), 1);
+  // The area does not know the icon: let through, the owner's call would
+  // fail and the owner fall back to the classic form.
+  EXPECT_EQ(Send(Version(mail, 1, 4)), 1);
+  TQvOwnedTrayIcon& icon = list.Items(0);
+  EXPECT_EQ(icon.NotifyVersion, 4u);
+  EXPECT_TRUE(Issued().empty());
+
+  icon.SetHidden(false);
+  ASSERT_EQ(Issued(), (Calls{nim::NIM_ADD, nim::NIM_SETVERSION}));
+  const fake::NotifyCall& declared = fake.shell.calls[1];
+  EXPECT_EQ(declared.data.hWnd, mail);
+  EXPECT_EQ(declared.data.uID, 1u);
+  EXPECT_EQ(declared.version, 4u);
+  EXPECT_TRUE(declared.byWorker);
+  EXPECT_EQ(icon.NotifyVersion, 4u) << "its own declaration came back unharmed";
+  EXPECT_EQ(Send(Version(mail, 1, 4)), 0) << "shown, the owner's own reaches the area";
+
+  // Hidden again (by the inactivity timer too), the icon is unknown there.
+  icon.SetHidden(true);
+  EXPECT_EQ(Send(Version(mail, 1, 4)), 1);
+  Issued();
+  fake.shell.calls.clear();
+  // Every way back: the restore, and the program's end with direct calls.
+  icon.SetHidden(false);
+  EXPECT_EQ(Issued(), (Calls{nim::NIM_ADD, nim::NIM_SETVERSION}));
+  list.RestoreIcons();
+  EXPECT_EQ(Issued(), (Calls{nim::NIM_ADD, nim::NIM_SETVERSION, nim::NIM_ADD,
+                             nim::NIM_SETVERSION}));
+  icon.SetHidden(true);
+  Issued();
+  fake.shell.calls.clear();
+  icon.UseThread = false;
+  owned.reset();
+  EXPECT_EQ(fake.shell.Messages(), (Calls{nim::NIM_ADD, nim::NIM_SETVERSION}));
+}
+
+TEST_F(OwnedTrayIconListTest, NoVersionIsDeclaredAfterAFailedAddOrWithoutADeclaration) {
+  Add(volume, 1);
+  Add(mail, 1);
+  Send(Version(volume, 1, 4));
+  list.Items(0).SetHidden(true);
+  list.Items(1).SetHidden(true);
+  Issued();
+  fake.shell.calls.clear();
+  fake.shell.notifyResult = false;
+  list.Items(0).SetHidden(false);
+  fake.shell.RunWorkers();
+  fake.shell.notifyResult = true;
+  list.Items(1).SetHidden(false);
+  EXPECT_EQ(Issued(), (Calls{nim::NIM_ADD, nim::NIM_ADD}));
 }
 
 TEST_F(OwnedTrayIconListTest, ProgramsOwnCallsComeBackThroughTheHandshake) {
@@ -425,6 +511,7 @@ TEST(NotifyCallQueue, AWorkerThatNeverRanGivesItsPlaceBack) {
   class NoThreads final : public IShell {
    public:
     bool NotifyIcon(std::uint32_t, const NotifyIconData&) override { return true; }
+    bool SetNotifyVersion(WindowHandle, std::uint32_t, std::uint32_t) override { return true; }
     void StartWorker(std::function<void()>) override { ++started; }
     void ShellExecute(WindowHandle, std::string_view, std::string_view, std::string_view,
                       std::string_view, int) override {}

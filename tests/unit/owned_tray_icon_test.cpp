@@ -354,6 +354,55 @@ TEST_F(OwnedTrayIconTest, ClickReachesTheOwnerAndIsRemembered) {
             (std::vector<fake::PostedMessage>{{owner, kCallback, 9, msg::WM_LBUTTONDBLCLK}}));
 }
 
+TEST_F(OwnedTrayIconTest, ClickTakesTheFormOfTheVersionTheOwnerDeclared) {
+  constexpr auto kMouse = TClickSource::csMouse;
+  constexpr auto kKey = TClickSource::csKeyboard;
+  constexpr std::uint32_t kContext = msg::WM_CONTEXTMENU;
+  struct Case {
+    std::uint32_t version;
+    std::uint32_t message;
+    TClickSource source;
+    std::vector<std::uint32_t> posted;  // the mouse message and any follow-up
+  };
+  const std::vector<Case> cases = {
+      {4, msg::WM_LBUTTONDOWN, kMouse, {msg::WM_LBUTTONDOWN}},
+      {4, msg::WM_LBUTTONUP, kMouse, {msg::WM_LBUTTONUP, nim::NIN_SELECT}},
+      {4, msg::WM_LBUTTONDBLCLK, kMouse, {msg::WM_LBUTTONDBLCLK}},
+      {4, msg::WM_RBUTTONDOWN, kMouse, {msg::WM_RBUTTONDOWN}},
+      {4, msg::WM_RBUTTONUP, kMouse, {msg::WM_RBUTTONUP, kContext}},
+      {4, msg::WM_MBUTTONUP, kMouse, {msg::WM_MBUTTONUP}},
+      {4, msg::WM_LBUTTONUP, kKey, {msg::WM_LBUTTONUP, nim::NIN_KEYSELECT}},
+      {4, msg::WM_LBUTTONDBLCLK, kKey, {msg::WM_LBUTTONDBLCLK, nim::NIN_KEYSELECT}},
+      {4, msg::WM_RBUTTONUP, kKey, {msg::WM_RBUTTONUP, kContext}},
+      {5, msg::WM_RBUTTONUP, kMouse, {msg::WM_RBUTTONUP, kContext}},
+  };
+  TQvOwnedTrayIcon& icon = Capture(owner, 0x9009);
+  fake.windows.cursor = {-3, 700};  // left of the main screen
+  const WParam anchor = 0x02BCFFFD;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version) + ": " + std::to_string(c.message));
+    icon.NotifyVersion = c.version;
+    fake.windows.posted.clear();
+    icon.Click(c.message, c.source);
+    std::vector<fake::PostedMessage> expected;
+    for (std::uint32_t m : c.posted) {
+      expected.push_back({owner, kCallback, anchor, static_cast<LParam>(0x90090000u | m)});
+    }
+    EXPECT_EQ(fake.windows.posted, expected);
+  }
+  // Without a declaration, or one below 4, the classic form and nothing more.
+  for (std::uint32_t version : {0u, 3u}) {
+    icon.NotifyVersion = version;
+    for (TClickSource source : {kMouse, kKey}) {
+      fake.windows.posted.clear();
+      icon.Click(msg::WM_RBUTTONUP, source);
+      EXPECT_EQ(fake.windows.posted,
+                (std::vector<fake::PostedMessage>{{owner, kCallback, 0x9009, msg::WM_RBUTTONUP}}))
+          << version;
+    }
+  }
+}
+
 TEST_F(OwnedTrayIconTest, ClassNameIsAskedAnewAndCut) {
   TQvOwnedTrayIcon& icon = Capture(owner);
   EXPECT_EQ(icon.GetWndClassName(), "VolumeWnd");

@@ -191,6 +191,28 @@ TEST_F(TrayGridTest, SpaceAndEnterActOnTheCurrentRow) {
   }
 }
 
+TEST_F(TrayGridTest, KeysReachAVersion4OwnerAsKeyboardSelectionsAndTheMouseAsMouseSelections) {
+  AddIcons(1);
+  Icon(0).NotifyVersion = 4;
+  const auto posted = [this] {
+    std::vector<std::uint32_t> messages;  // lParam's low word in that form
+    for (LParam lParam : Clicks()) messages.push_back(static_cast<std::uint32_t>(lParam) & 0xFFFF);
+    fake.windows.posted.clear();
+    return messages;
+  };
+  using Messages = std::vector<std::uint32_t>;
+  Key(vk::VK_RETURN);
+  EXPECT_EQ(posted(), (Messages{515, nim::NIN_KEYSELECT}));
+  Key(vk::VK_RETURN, {S::ssShift});
+  EXPECT_EQ(posted(), (Messages{513, 514, nim::NIN_KEYSELECT}));
+  Key(vk::VK_RETURN, {S::ssCtrl});
+  EXPECT_EQ(posted(), (Messages{516, 517, msg::WM_CONTEXTMENU}));
+  Click(TMouseButton::mbLeft, {}, 20, 5);
+  EXPECT_EQ(posted(), (Messages{513, 514, nim::NIN_SELECT}));
+  Click(TMouseButton::mbRight, {}, 20, 5);
+  EXPECT_EQ(posted(), (Messages{516, 517, msg::WM_CONTEXTMENU}));
+}
+
 TEST_F(TrayGridTest, CtrlUpAndDownMoveTheIconAndFollowItButStopAtTheEnds) {
   AddIcons(3);
   const std::vector<std::string> start = Order();

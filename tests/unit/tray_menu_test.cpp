@@ -156,6 +156,37 @@ TEST_F(TrayMenuTest, MouseMessagesOfAnItemReachItsIconWhileTheIconIsInTheList) {
   EXPECT_TRUE(canvas.calls.empty());
 }
 
+TEST_F(TrayMenuTest, EnterOnAnItemReachesAVersion4OwnerAsAKeyboardSelection) {
+  TQvOwnedTrayIcon& alpha = Capture("Alpha", 7);
+  alpha.NotifyVersion = 4;
+  alpha.SetHidden(true);
+  ppmnTray.Popup(0, 0);
+  TMenuItem& item = ppmnTray.Items().Items(0);
+  const WindowHandle popupWindow = unit.PopupList().Window();
+  fake.windows.SendMessage(popupWindow, msg::WM_ENTERMENULOOP, 0, 0);
+  fake.windows.SendMessage(popupWindow, msg::WM_MENUSELECT, item.Command(),
+                           static_cast<LParam>(peer_->handle));
+  const auto posted = [this] {
+    std::vector<std::uint32_t> messages;
+    for (const auto& post : fake.windows.posted) {
+      if (post.message == kCallback) messages.push_back(static_cast<std::uint32_t>(post.lParam));
+    }
+    fake.windows.posted.clear();
+    return messages;
+  };
+  using Messages = std::vector<std::uint32_t>;
+  fake.windows.posted.clear();
+  menus.keysDown = {vk::VK_SHIFT};
+  menus.Feed({.message = msg::WM_KEYDOWN, .wParam = vk::VK_RETURN});
+  EXPECT_EQ(posted(), (Messages{0x70201, 0x70202, 0x70000 | nim::NIN_KEYSELECT}));
+  menus.keysDown = {};
+  menus.Feed({.message = msg::WM_KEYDOWN, .wParam = vk::VK_RETURN});
+  EXPECT_EQ(posted(), (Messages{0x70203, 0x70000 | nim::NIN_KEYSELECT}));
+  // The mouse, afterwards, is the mouse again.
+  tray.TrayMenuItemMouse(unit.PopupList(), &item, msg::WM_LBUTTONUP);
+  EXPECT_EQ(posted(), (Messages{0x70202, 0x70000 | nim::NIN_SELECT}));
+}
+
 TEST_F(TrayMenuTest, AnIconItemIsDrawnAsIconAndTitleInTheMenusColours) {
   Capture("Alpha", 1).SetHidden(true);
   ppmnTray.Popup(0, 0);

@@ -35,6 +35,15 @@ bool FakeShell::NotifyIcon(std::uint32_t message, const NotifyIconData& data) {
   return notifyResult;
 }
 
+bool FakeShell::SetNotifyVersion(WindowHandle window, std::uint32_t id, std::uint32_t version) {
+  if (versionInterceptor && versionInterceptor(window, id, version)) return true;
+  NotifyIconData data;
+  data.hWnd = window;
+  data.uID = id;
+  calls.push_back({nim::NIM_SETVERSION, data, inWorker_, version});
+  return notifyResult;
+}
+
 void FakeShell::RunWorkers() {
   while (!workers_.empty()) {
     auto work = std::move(workers_.front());

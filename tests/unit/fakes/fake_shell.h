@@ -33,8 +33,9 @@ struct StartedProcess {
 
 struct NotifyCall {
   std::uint32_t message;
-  NotifyIconData data;
+  NotifyIconData data;  // of a declared version: hWnd and uID only
   bool byWorker;
+  std::uint32_t version = 0;  // of NIM_SETVERSION
 };
 
 class FakeShell final : public IShell {
@@ -45,9 +46,15 @@ class FakeShell final : public IShell {
   // true keeps the call out of the log, as an answer of 1 would.
   std::function<bool(std::uint32_t message, const NotifyIconData& data)> interceptor;
 
+  // The same for declared versions.
+  std::function<bool(WindowHandle window, std::uint32_t id, std::uint32_t version)>
+      versionInterceptor;
+
   std::vector<NotifyCall> calls;
 
   bool NotifyIcon(std::uint32_t message, const NotifyIconData& data) override;
+  // Logged as a NIM_SETVERSION call.
+  bool SetNotifyVersion(WindowHandle window, std::uint32_t id, std::uint32_t version) override;
   void StartWorker(std::function<void()> work) override { workers_.push_back(std::move(work)); }
   void ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
                     std::string_view parameters, std::string_view directory,
