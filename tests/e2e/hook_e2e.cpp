@@ -1,6 +1,9 @@
 // The hook library with the real captured-icon list and link: other
 // programs' notify-icon calls reach the list, its answers hold icons back,
-// and a hung or dead list never holds a program up for long.
+// and a hung or dead list never holds a program up for long. With
+// CORVELLE_E2E_CLIENT64=1, in a 64-bit prefix, the programs are 64-bit tray
+// clients: the link's 64-bit helper brings them Razido64.dll, and the same
+// rules hold for it.
 
 #include <gtest/gtest.h>
 
@@ -107,7 +110,7 @@ class HookE2E : public ::testing::Test {
   // start of a process under load would drown the figure).
   std::chrono::milliseconds TimeClientCallUnpumped(const std::string& command) {
     e2e::LogFile log("hookclient");
-    e2e::ChildProcess client(e2e::ToolPath("trayclient.exe"),
+    e2e::ChildProcess client(e2e::ToolPath(e2e::ClientName()),
                              {"/log", log.Path(), command, "quit"});
     EXPECT_TRUE(client.Wait(15s).has_value()) << log.Dump();
     for (const std::string& line : log.Lines()) {
@@ -272,8 +275,8 @@ TEST_F(HookE2E, ABlockTakenByAProgramFromAnotherFolderGetsNoReports) {
   // list's; it would answer 1 to every report and hide every icon.
   const std::string folder = e2e::TempFilePath("elsewhere", "");
   ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
-  const std::string copy = folder + "\\trayclient.exe";
-  ASSERT_TRUE(::CopyFileA(e2e::ToolPath("trayclient.exe").c_str(), copy.c_str(), FALSE));
+  const std::string copy = folder + "\\" + e2e::ClientName();
+  ASSERT_TRUE(::CopyFileA(e2e::ToolPath(e2e::ClientName()).c_str(), copy.c_str(), FALSE));
   {
     e2e::TrayClient squatter({"block answer=1"}, copy);
     ASSERT_TRUE(squatter.WaitForLine("block result=1")) << squatter.Log().Dump();
@@ -425,17 +428,17 @@ TEST_F(HookE2E, AFrozenListCostsAProgramOneBoundedWaitAndIsAskedAgainLater) {
 }
 
 TEST_F(HookE2E, WhereTheEntriesCannotBeRedirectedHookOnInstallsNoHook) {
-  // The 64-bit build never redirects; here a process whose entry another
-  // patcher took first stands in for it, through the same path of HookOn.
-  // It runs its own copy of the library from a folder of its own: Wine keeps
+  // A process whose entry another patcher took first goes through the path
+  // of HookOn that finds nothing it can redirect. It runs its own copy of the library from a folder of its own: Wine keeps
   // the global hooks of a program that ended without HookOff, and those load
   // the built copy, never this one.
   const std::string folder = e2e::TempFilePath("nopatch", "");
   ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
-  const std::string client = folder + "\\trayclient.exe";
-  const std::string library = folder + "\\" + HookLibraryName;
-  ASSERT_TRUE(::CopyFileA(e2e::ToolPath("trayclient.exe").c_str(), client.c_str(), FALSE));
-  ASSERT_TRUE(::CopyFileA(e2e::ToolPath(HookLibraryName).c_str(), library.c_str(), FALSE));
+  const std::string client = folder + "\\" + e2e::ClientName();
+  const std::string library = folder + "\\" + e2e::ClientHookLibraryName();
+  ASSERT_TRUE(::CopyFileA(e2e::ToolPath(e2e::ClientName()).c_str(), client.c_str(), FALSE));
+  ASSERT_TRUE(
+      ::CopyFileA(e2e::ToolPath(e2e::ClientHookLibraryName()).c_str(), library.c_str(), FALSE));
   ASSERT_TRUE(e2e::WaitUntil([] { return !SwitchExists(); })) << "an earlier program is ending";
   {
     e2e::TrayClient spoilt({"spoilentry", "hookon"}, client);
