@@ -34,15 +34,14 @@ using namespace std::chrono_literals;
 constexpr auto kAnswerBound = 1000ms;
 
 // Whether the process has loaded the hook library (from `path`, when given).
-bool HasHookLibrary(std::uint32_t pid, const std::string& path = {}) {
-  win32::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid));
-  if (!snapshot) return false;
-  MODULEENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = ::Module32First(snapshot.get(), &entry); more;
-       more = ::Module32Next(snapshot.get(), &entry)) {
-    if (::lstrcmpiA(entry.szModule, HookLibraryName) != 0) continue;
-    if (path.empty() || ::lstrcmpiA(entry.szExePath, path.c_str()) == 0) return true;
+bool HasHookLibrary(e2e::TrayClient& client, const std::string& path = {}) {
+  // The client is asked (freeing nothing): a 32-bit test cannot list the
+  // modules of a 64-bit program.
+  const std::string name = path.empty() ? e2e::ClientHookLibraryName() : path;
+  if (!client.Run("freelib name=\"" + name + "\" max=0")) return false;
+  const std::vector<std::string> lines = client.Lines();
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (line->rfind("freelib ", 0) == 0) return line->find(" loaded=1") != std::string::npos;
   }
   return false;
 }
@@ -163,7 +162,7 @@ TEST_F(HookE2E, EveryCallOfEveryRecordSizeIsReportedOnceFromExeDllAndProc) {
   // One program already running when the hook goes on, one started after.
   e2e::TrayClient before;
   link.LoadHookLibrary(list.Handle());
-  ASSERT_TRUE(e2e::WaitUntil([&] { return HasHookLibrary(before.Pid()); }))
+  ASSERT_TRUE(e2e::WaitUntil([&] { return HasHookLibrary(before); }))
       << "a running program loads the library at its next message";
   std::vector<std::string> first;
   for (const Call& call : calls) {
@@ -229,12 +228,12 @@ TEST_F(HookE2E, CallsTheShellForwardsToItselfAreReportedOnceAndReachTheTrayOnce)
 TEST_F(HookE2E, AProgramThatReleasesThePatchedLibraryDuringASlowReportGoesOn) {
   link.LoadHookLibrary(list.Handle());
   e2e::TrayClient client;
-  ASSERT_TRUE(e2e::WaitUntil([&] { return HasHookLibrary(client.Pid()); }));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return HasHookLibrary(client); }));
   // The list takes its time over one report, while the program's other
   // thread tries to release the library as often as it can.
   slowIconId = 31;
   ASSERT_TRUE(client.Run("add id=31 thread=1"));
-  ASSERT_TRUE(client.Run("freelib name=Razido.dll after=200"));
+  ASSERT_TRUE(client.Run("freelib name=" + e2e::ClientHookLibraryName() + " after=200"));
   ASSERT_TRUE(client.Run("join"));
   const auto notified = client.WaitForLine("notify add win=main id=31");
   ASSERT_TRUE(notified) << client.Log().Dump();
@@ -444,13 +443,13 @@ TEST_F(HookE2E, WhereTheEntriesCannotBeRedirectedHookOnInstallsNoHook) {
     e2e::TrayClient spoilt({"spoilentry", "hookon"}, client);
     ASSERT_TRUE(spoilt.WaitForLine("spoilentry result=1")) << spoilt.Log().Dump();
     ASSERT_TRUE(spoilt.WaitForLine("hook hookon result=1")) << spoilt.Log().Dump();
-    ASSERT_TRUE(HasHookLibrary(spoilt.Pid(), library));
+    ASSERT_TRUE(HasHookLibrary(spoilt, library));
     EXPECT_FALSE(SwitchExists()) << "reporting was not switched on";
     // A program started afterwards makes its windows and pumps: a global
     // hook of the spoilt program would have brought its copy in.
     e2e::TrayClient later({"add id=71"});
     ASSERT_TRUE(later.Run("echo pumped"));
-    EXPECT_FALSE(HasHookLibrary(later.Pid(), library));
+    EXPECT_FALSE(HasHookLibrary(later, library));
   }
   ::DeleteFileA(client.c_str());
   ::DeleteFileA(library.c_str());
