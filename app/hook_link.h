@@ -37,6 +37,9 @@ inline std::string Hook64OffEventName(std::uint32_t instanceProcessId) {
 // its end. The wait on is what lets "TaskbarCreated", sent right after,
 // bring 64-bit programs' icons in too.
 inline constexpr std::uint32_t Hook64StartWaitMs = 3000;
+// How long the helper keeps the hook that reaches 64-bit programs that were
+// already running (each is sent a message at once) before it settles.
+inline constexpr std::uint32_t Hook64CatchUpMs = 10000;
 inline constexpr std::uint32_t Hook64EndWaitMs = 3000;
 
 // Which library the link loads from the program's folder, and whether it

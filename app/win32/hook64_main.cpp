@@ -5,9 +5,11 @@
 // switches it on; the library then reports those programs' notify-icon calls
 // to the instance's window exactly as Razido.dll does for 32-bit ones.
 //
-// It sets the instance's "on" event once its hooks are on, and switches them
-// off and ends when the instance sets the "off" event or ends, however it
-// ends. Messages are pumped meanwhile, as a thread that owns hooks should.
+// It sets the instance's "on" event once its hooks are on, lets the library
+// settle (drop the hook that reaches programs already running) a few seconds
+// later, and switches the hooks off and ends when the instance sets the "off"
+// event or ends, however it ends. Messages are pumped meanwhile, as a thread
+// that owns hooks should.
 
 #include <string>
 #include <string_view>
@@ -32,12 +34,18 @@ std::wstring BesideThisProgram(std::string_view name) {
   return std::wstring(path, length) + std::wstring(name.begin(), name.end());
 }
 
-// Waits for `count` objects while handling this thread's messages; returns
-// once any of them is signalled (or the wait fails).
-void WaitPumping(const HANDLE* objects, DWORD count) {
+// Waits for `count` objects while handling this thread's messages; true
+// once any of them is signalled (or the wait fails), false when `timeoutMs`
+// passed first.
+bool WaitPumping(const HANDLE* objects, DWORD count, DWORD timeoutMs) {
+  const ULONGLONG end = ::GetTickCount64() + timeoutMs;
   for (;;) {
-    const DWORD result = ::MsgWaitForMultipleObjects(count, objects, FALSE, INFINITE, QS_ALLINPUT);
-    if (result != WAIT_OBJECT_0 + count) return;
+    const ULONGLONG now = ::GetTickCount64();
+    DWORD left = INFINITE;
+    if (timeoutMs != INFINITE) left = now >= end ? 0 : static_cast<DWORD>(end - now);
+    const DWORD result = ::MsgWaitForMultipleObjects(count, objects, FALSE, left, QS_ALLINPUT);
+    if (result == WAIT_TIMEOUT) return false;
+    if (result != WAIT_OBJECT_0 + count) return true;
     MSG message;
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       ::TranslateMessage(&message);
@@ -61,12 +69,17 @@ int Serve() {
   if (!library) return 1;
   const auto hookOn = reinterpret_cast<HookSwitch>(::GetProcAddress(library.get(), "HookOn"));
   const auto hookOff = reinterpret_cast<HookSwitch>(::GetProcAddress(library.get(), "HookOff"));
-  if (hookOn == nullptr || hookOff == nullptr) return 1;
+  const auto hookSettle =
+      reinterpret_cast<HookSwitch>(::GetProcAddress(library.get(), "HookSettle"));
+  if (hookOn == nullptr || hookOff == nullptr || hookSettle == nullptr) return 1;
 
   hookOn();
   ::SetEvent(on.get());
   const HANDLE waitFor[] = {off.get(), instance.get()};
-  WaitPumping(waitFor, 2);
+  if (!WaitPumping(waitFor, 2, Hook64CatchUpMs)) {
+    hookSettle();
+    WaitPumping(waitFor, 2, INFINITE);
+  }
   hookOff();
   return 0;
 }
