@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -58,31 +57,6 @@ BOOL CALLBACK CollectVisible(HWND window, LPARAM data) {
 std::vector<HWND> VisibleChildren(HWND parent, const std::string& text) {
   ChildrenSearch search{text, {}};
   ::EnumChildWindows(parent, &CollectVisible, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-struct ClassSearch {
-  const char* className;
-  LONG top;  // the row wanted; LONG_MIN for the first of the class
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchClass(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<ClassSearch*>(data);
-  char buffer[64] = {};
-  ::GetClassNameA(window, buffer, sizeof buffer);
-  if (::lstrcmpiA(buffer, search->className) != 0) return TRUE;
-  RECT rect{};
-  ::GetWindowRect(window, &rect);
-  if (search->top != LONG_MIN && std::abs(rect.top - search->top) > 8) return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
-// The child window of the class `className` on the row at screen `top`.
-HWND ChildOfClassNear(HWND parent, const char* className, LONG top) {
-  ClassSearch search{className, top};
-  ::EnumChildWindows(parent, &MatchClass, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
@@ -189,7 +163,7 @@ TEST_F(AppE2E, AHotKeyHeldByAnotherProgramIsMarkedUntilAFreeOneIsTyped) {
   EXPECT_LT(std::abs(markRect.top - labelRect.top), 8) << "beside \"Show main window\"";
 
   // Into the editor on that row, as the user types: Ctrl+Alt+J.
-  const HWND editor = ChildOfClassNear(main_, HOTKEY_CLASSA, labelRect.top);
+  const HWND editor = e2e::FindChildOfClass(main_, HOTKEY_CLASSA, labelRect.top);
   ASSERT_NE(editor, nullptr);
   RECT editorRect{};
   ::GetWindowRect(editor, &editorRect);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 
 #include "platform/notify_records.h"
 #include "platform/win32/handle_cast.h"
@@ -38,6 +40,7 @@ class TaskbarListener final : public win32::WindowBase {
 
 struct ClassSearch {
   const char* className;
+  std::optional<LONG> top;
   HWND found = nullptr;
 };
 
@@ -46,6 +49,9 @@ BOOL CALLBACK MatchClass(HWND window, LPARAM data) {
   char buffer[64] = {};
   ::GetClassNameA(window, buffer, sizeof buffer);
   if (::lstrcmpiA(buffer, search->className) != 0) return TRUE;
+  RECT rect{};
+  ::GetWindowRect(window, &rect);
+  if (search->top && std::abs(rect.top - *search->top) > 8) return TRUE;
   search->found = window;
   return FALSE;
 }
@@ -66,8 +72,8 @@ TrayEvent OwnIconAdd(const TraySpy& spy) {
   return add != events.end() ? *add : TrayEvent{};
 }
 
-HWND FindChildOfClass(HWND parent, const char* className) {
-  ClassSearch search{className};
+HWND FindChildOfClass(HWND parent, const char* className, std::optional<LONG> top) {
+  ClassSearch search{className, top};
   ::EnumChildWindows(parent, &MatchClass, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }

@@ -23,8 +23,9 @@ bool HasOwnIconAdd(const std::vector<TrayEvent>& events);
 // The own icon's first add that `spy` saw; one with window 0 when none.
 TrayEvent OwnIconAdd(const TraySpy& spy);
 
-// The first child window of the class `className`, at any depth.
-HWND FindChildOfClass(HWND parent, const char* className);
+// The first child window of the class `className`, at any depth; with
+// `top`, the first whose top edge lies within 8 pixels of that screen row.
+HWND FindChildOfClass(HWND parent, const char* className, std::optional<LONG> top = {});
 
 class CorvelleRun {
  public:
