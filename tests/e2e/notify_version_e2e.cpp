@@ -223,12 +223,13 @@ TEST_F(NotifyVersionE2E, EachOwnerIsClickedInTheFormItDeclaredAndItsVersionIsDec
   ASSERT_TRUE(e2e::InputUntil([&] { return RightClickAt(classicIcon); },
                               [&] { return HasCallbacks(classic, 4); }))
       << Describe(Callbacks(classic));
-  // Enter on the first row, chosen by a click on its title.
-  ASSERT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt(GridPoint(0, 100)); },
-                              [&] { return ::GetForegroundWindow() == main_; }));
+  // Enter on the first row, made current from the keyboard too: the grid
+  // has the focus since the last click, and the pointer stays off the
+  // titles, where a hint would open.
+  ASSERT_TRUE(e2e::PressKeys({VK_UP}));
   ASSERT_TRUE(e2e::InputUntil([] { return e2e::PressKeys({VK_RETURN}); },
                               [&] { return HasCallbacks(four, 8); }))
-      << Describe(Callbacks(four));
+      << Describe(Callbacks(four)) << " classic:" << Describe(Callbacks(classic));
 
   // The anchor of a version-4 callback is the pointer on the screen.
   const Callback release = Callbacks(four)[1];
