@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +98,17 @@ BOOL CALLBACK FindGrid(HWND window, LPARAM data) {
   if (::lstrcmpiA(name, "CorvelleGrid") != 0) return TRUE;
   *reinterpret_cast<HWND*>(data) = window;
   return FALSE;
+}
+
+// Gives input again only when its effect has not shown in a generous time:
+// most input here toggles a state or adds to a log that is compared whole,
+// so input that merely arrived late on a busy machine must not come twice.
+bool GiveUntil(const std::function<bool()>& give, const std::function<bool()>& done) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!give()) return false;
+    if (e2e::WaitUntil(done, 10s)) return true;
+  }
+  return false;
 }
 
 bool IsSetVersion(const e2e::TrayEvent& event, WindowHandle owner, std::uint32_t id) {
@@ -208,48 +221,50 @@ TEST_F(NotifyVersionE2E, EachOwnerIsClickedInTheFormItDeclaredAndItsVersionIsDec
   ASSERT_EQ(declared(spy_.Events()), 1) << e2e::Describe(spy_.Events());
   ShowWindow();
 
-  // The mouse on the icons of the grid: row 0 is the first client's.
+  // The mouse on the first client's icon, in the grid's first row. The
+  // rest is done from the keyboard: a press on another row right after one
+  // here can land where the pointer was under Wine.
   const POINT fourIcon = GridPoint(0, 26);
-  ASSERT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt(fourIcon); },
-                              [&] { return HasCallbacks(four, 3); }))
+  ASSERT_TRUE(GiveUntil([&] { return e2e::ClickAt(fourIcon); },
+                        [&] { return HasCallbacks(four, 3); }))
       << Describe(Callbacks(four));
-  ASSERT_TRUE(e2e::InputUntil([&] { return RightClickAt(fourIcon); },
-                              [&] { return HasCallbacks(four, 6); }))
+  ASSERT_TRUE(GiveUntil([&] { return RightClickAt(fourIcon); },
+                        [&] { return HasCallbacks(four, 6); }))
       << Describe(Callbacks(four));
-  const POINT classicIcon = GridPoint(1, 26);
-  ASSERT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt(classicIcon); },
-                              [&] { return HasCallbacks(classic, 2); }))
-      << Describe(Callbacks(classic));
-  ASSERT_TRUE(e2e::InputUntil([&] { return RightClickAt(classicIcon); },
-                              [&] { return HasCallbacks(classic, 4); }))
-      << Describe(Callbacks(classic));
-  // Enter on the first row, made current from the keyboard too: the grid
-  // has the focus since the last click, and the pointer stays off the
-  // titles, where a hint would open.
-  ASSERT_TRUE(e2e::PressKeys({VK_UP}));
-  ASSERT_TRUE(e2e::InputUntil([] { return e2e::PressKeys({VK_RETURN}); },
-                              [&] { return HasCallbacks(four, 8); }))
-      << Describe(Callbacks(four)) << " classic:" << Describe(Callbacks(classic));
-
   // The anchor of a version-4 callback is the pointer on the screen.
   const Callback release = Callbacks(four)[1];
   EXPECT_LE(std::abs(static_cast<int>(release.wParam & 0xFFFF) - fourIcon.x), 1)
       << release.wParam;
   EXPECT_LE(std::abs(static_cast<int>(release.wParam >> 16) - fourIcon.y), 1) << release.wParam;
 
-  // Both hidden from the grid; the menu of hidden icons lists them in that
-  // order. Enter is the keyboard's double click.
+  // The click gave the grid the focus. Enter is the keyboard's double
+  // click, Shift+Enter a left click, Ctrl+Enter a right click.
+  const auto press = [](std::initializer_list<WORD> keys) {
+    return [keys] { return e2e::PressKeys(keys); };
+  };
+  ASSERT_TRUE(e2e::PressKeys({VK_UP}));
+  ASSERT_TRUE(GiveUntil(press({VK_RETURN}), [&] { return HasCallbacks(four, 8); }))
+      << Describe(Callbacks(four));
+  ASSERT_TRUE(GiveUntil(press({VK_SHIFT, VK_RETURN}), [&] { return HasCallbacks(four, 11); }))
+      << Describe(Callbacks(four));
+  ASSERT_TRUE(e2e::PressKeys({VK_DOWN}));
+  ASSERT_TRUE(GiveUntil(press({VK_RETURN}), [&] { return HasCallbacks(classic, 1); }))
+      << Describe(Callbacks(classic)) << " first:" << Describe(Callbacks(four));
+  ASSERT_TRUE(GiveUntil(press({VK_CONTROL, VK_RETURN}), [&] { return HasCallbacks(classic, 3); }))
+      << Describe(Callbacks(classic));
+
+  // Both hidden with Space; the menu of hidden icons lists them in the
+  // grid's order.
   const auto deleted = [&](WindowHandle owner, std::uint32_t id) {
     return [&, owner, id] {
       const auto events = spy_.EventsOf(owner, id);
       return !events.empty() && events.back().message == nim::NIM_DELETE;
     };
   };
-  ASSERT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt(GridPoint(0, 8)); },
-                              deleted(fourOwner, kVersion4Id)))
+  ASSERT_TRUE(GiveUntil(press({VK_SPACE}), deleted(classicOwner, kClassicId)))
       << e2e::Describe(spy_.Events());
-  ASSERT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt(GridPoint(1, 8)); },
-                              deleted(classicOwner, kClassicId)))
+  ASSERT_TRUE(e2e::PressKeys({VK_UP}));
+  ASSERT_TRUE(GiveUntil(press({VK_SPACE}), deleted(fourOwner, kVersion4Id)))
       << e2e::Describe(spy_.Events());
 
   // The owner declares again while its icon is held out of the area: the
@@ -259,23 +274,25 @@ TEST_F(NotifyVersionE2E, EachOwnerIsClickedInTheFormItDeclaredAndItsVersionIsDec
   EXPECT_EQ(declared(spy_.Events()), 1) << e2e::Describe(spy_.Events());
 
   ChooseFromMenu(1);
-  ASSERT_TRUE(e2e::WaitUntil([&] { return HasCallbacks(four, 10); }))
+  ASSERT_TRUE(e2e::WaitUntil([&] { return HasCallbacks(four, 13); }))
       << Describe(Callbacks(four));
   ChooseFromMenu(2);
-  ASSERT_TRUE(e2e::WaitUntil([&] { return HasCallbacks(classic, 5); }))
+  ASSERT_TRUE(e2e::WaitUntil([&] { return HasCallbacks(classic, 4); }))
       << Describe(Callbacks(classic));
 
   EXPECT_EQ(LParams(Callbacks(four)),
-            Version4Form(kVersion4Id, {WM_LBUTTONDOWN, WM_LBUTTONUP, nim::NIN_SELECT,
-                                       WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU,
-                                       WM_LBUTTONDBLCLK, nim::NIN_KEYSELECT, WM_LBUTTONDBLCLK,
-                                       nim::NIN_KEYSELECT}))
+            Version4Form(kVersion4Id,
+                         {WM_LBUTTONDOWN, WM_LBUTTONUP, nim::NIN_SELECT,        // mouse, left
+                          WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU,         // mouse, right
+                          WM_LBUTTONDBLCLK, nim::NIN_KEYSELECT,                 // Enter
+                          WM_LBUTTONDOWN, WM_LBUTTONUP, nim::NIN_KEYSELECT,     // Shift+Enter
+                          WM_LBUTTONDBLCLK, nim::NIN_KEYSELECT}))               // the menu
       << Describe(Callbacks(four));
   // The classic form, unchanged: the ID in wParam, the message in lParam.
   const std::vector<Callback> classicCallbacks = Callbacks(classic);
   EXPECT_EQ(LParams(classicCallbacks),
-            (std::vector<std::uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN,
-                                        WM_RBUTTONUP, WM_LBUTTONDBLCLK}))
+            (std::vector<std::uint32_t>{WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,
+                                        WM_LBUTTONDBLCLK}))
       << Describe(classicCallbacks);
   for (const Callback& c : classicCallbacks) EXPECT_EQ(c.wParam, kClassicId);
 
@@ -287,7 +304,7 @@ TEST_F(NotifyVersionE2E, EachOwnerIsClickedInTheFormItDeclaredAndItsVersionIsDec
     return events.size() >= 2 && events[events.size() - 2].message == nim::NIM_ADD &&
            IsSetVersion(events.back(), fourOwner, kVersion4Id) && events.back().version == 4;
   };
-  ASSERT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt(GridPoint(0, 8)); }, addedAndDeclared))
+  ASSERT_TRUE(GiveUntil([&] { return e2e::ClickAt(GridPoint(0, 8)); }, addedAndDeclared))
       << e2e::Describe(spy_.EventsOf(fourOwner, kVersion4Id));
 
   // At the end the classic icon comes back without a version.
