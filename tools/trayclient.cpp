@@ -20,6 +20,8 @@
 //       the API (88 for A, 152 for W; 488/504/508 and 936/952/956 are the
 //       later ones). via=exe calls from this program's import table, via=dll
 //       from trayclient_dll.dll's, via=proc through GetProcAddress.
+//       setversion declares version=N (NIM_SETVERSION); the first-version
+//       records end before uVersion, so it needs size=488 (A) or 936 (W) or more.
 //       thread=1 makes the call on a thread of its own and goes on at once;
 //       its "notify" line comes when the call returns.
 //   join                                        Waits for every thread=1 call.
