@@ -205,8 +205,7 @@ class NotifyVersionE2E : public ::testing::Test {
 TEST_F(NotifyVersionE2E, EachOwnerIsClickedInTheFormItDeclaredAndItsVersionIsDeclaredAgain) {
   Start();
   // Declared on a record that holds uVersion (the first version has none).
-  e2e::TrayClient four(
-      {"add id=4 tip=\"Four\"", "setversion id=4 version=4 size=488"});
+  e2e::TrayClient four({"add id=4 tip=\"Four\"", "setversion id=4 version=4 size=488"});
   ASSERT_TRUE(four.WaitForLine("notify setversion")) << four.Log().Dump();
   e2e::TrayClient classic({"add id=3 tip=\"Classic\""});
   ASSERT_TRUE(classic.WaitForLine("notify add")) << classic.Log().Dump();
@@ -225,16 +224,15 @@ TEST_F(NotifyVersionE2E, EachOwnerIsClickedInTheFormItDeclaredAndItsVersionIsDec
   // rest is done from the keyboard: a press on another row right after one
   // here can land where the pointer was under Wine.
   const POINT fourIcon = GridPoint(0, 26);
-  ASSERT_TRUE(GiveUntil([&] { return e2e::ClickAt(fourIcon); },
-                        [&] { return HasCallbacks(four, 3); }))
+  ASSERT_TRUE(
+      GiveUntil([&] { return e2e::ClickAt(fourIcon); }, [&] { return HasCallbacks(four, 3); }))
       << Describe(Callbacks(four));
-  ASSERT_TRUE(GiveUntil([&] { return RightClickAt(fourIcon); },
-                        [&] { return HasCallbacks(four, 6); }))
+  ASSERT_TRUE(
+      GiveUntil([&] { return RightClickAt(fourIcon); }, [&] { return HasCallbacks(four, 6); }))
       << Describe(Callbacks(four));
   // The anchor of a version-4 callback is the pointer on the screen.
   const Callback release = Callbacks(four)[1];
-  EXPECT_LE(std::abs(static_cast<int>(release.wParam & 0xFFFF) - fourIcon.x), 1)
-      << release.wParam;
+  EXPECT_LE(std::abs(static_cast<int>(release.wParam & 0xFFFF) - fourIcon.x), 1) << release.wParam;
   EXPECT_LE(std::abs(static_cast<int>(release.wParam >> 16) - fourIcon.y), 1) << release.wParam;
 
   // The click gave the grid the focus. Enter is the keyboard's double
@@ -274,25 +272,23 @@ TEST_F(NotifyVersionE2E, EachOwnerIsClickedInTheFormItDeclaredAndItsVersionIsDec
   EXPECT_EQ(declared(spy_.Events()), 1) << e2e::Describe(spy_.Events());
 
   ChooseFromMenu(1);
-  ASSERT_TRUE(e2e::WaitUntil([&] { return HasCallbacks(four, 13); }))
-      << Describe(Callbacks(four));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return HasCallbacks(four, 13); })) << Describe(Callbacks(four));
   ChooseFromMenu(2);
   ASSERT_TRUE(e2e::WaitUntil([&] { return HasCallbacks(classic, 4); }))
       << Describe(Callbacks(classic));
 
-  EXPECT_EQ(LParams(Callbacks(four)),
-            Version4Form(kVersion4Id,
-                         {WM_LBUTTONDOWN, WM_LBUTTONUP, nim::NIN_SELECT,        // mouse, left
-                          WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU,         // mouse, right
-                          WM_LBUTTONDBLCLK, nim::NIN_KEYSELECT,                 // Enter
-                          WM_LBUTTONDOWN, WM_LBUTTONUP, nim::NIN_KEYSELECT,     // Shift+Enter
-                          WM_LBUTTONDBLCLK, nim::NIN_KEYSELECT}))               // the menu
+  EXPECT_EQ(
+      LParams(Callbacks(four)),
+      Version4Form(kVersion4Id, {WM_LBUTTONDOWN, WM_LBUTTONUP, nim::NIN_SELECT,     // mouse, left
+                                 WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU,      // mouse, right
+                                 WM_LBUTTONDBLCLK, nim::NIN_KEYSELECT,              // Enter
+                                 WM_LBUTTONDOWN, WM_LBUTTONUP, nim::NIN_KEYSELECT,  // Shift+Enter
+                                 WM_LBUTTONDBLCLK, nim::NIN_KEYSELECT}))            // the menu
       << Describe(Callbacks(four));
   // The classic form, unchanged: the ID in wParam, the message in lParam.
   const std::vector<Callback> classicCallbacks = Callbacks(classic);
-  EXPECT_EQ(LParams(classicCallbacks),
-            (std::vector<std::uint32_t>{WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,
-                                        WM_LBUTTONDBLCLK}))
+  EXPECT_EQ(LParams(classicCallbacks), (std::vector<std::uint32_t>{WM_LBUTTONDBLCLK, WM_RBUTTONDOWN,
+                                                                   WM_RBUTTONUP, WM_LBUTTONDBLCLK}))
       << Describe(classicCallbacks);
   for (const Callback& c : classicCallbacks) EXPECT_EQ(c.wParam, kClassicId);
 
