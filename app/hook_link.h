@@ -2,10 +2,18 @@
 // The link to the hook library Razido.dll: loads it from the program's
 // folder, tells it through the shared block "it649233" which window takes its
 // reports, and switches it on and off.
+//
+// Global hooks reach 64-bit programs only from a 64-bit process. On a 64-bit
+// Windows the link therefore also starts corvelle-hook64.exe from the same
+// folder, which loads Razido64.dll and keeps its hooks on until the link
+// switches off, or until this instance ends, however it ends. Its reports
+// come to the same window through the same block, in the same record.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -15,37 +23,70 @@ inline constexpr char HookLibraryName[] = "Razido.dll";
 inline constexpr char HookBlockName[] = "it649233";
 inline constexpr std::uint32_t HookBlockSize = 4;
 
+inline constexpr char Hook64LibraryName[] = "Razido64.dll";
+inline constexpr char Hook64HelperName[] = "corvelle-hook64.exe";
+// Set by the helper of the instance with that process ID once its hooks are
+// on, and by the instance to end it.
+inline std::string Hook64OnEventName(std::uint32_t instanceProcessId) {
+  return "Local\\Corvelle.Hook64." + std::to_string(instanceProcessId) + ".On";
+}
+inline std::string Hook64OffEventName(std::uint32_t instanceProcessId) {
+  return "Local\\Corvelle.Hook64." + std::to_string(instanceProcessId) + ".Off";
+}
+// How long switching on waits for the helper's hooks, and switching off for
+// its end. The wait on is what lets "TaskbarCreated", sent right after,
+// bring 64-bit programs' icons in too.
+inline constexpr std::uint32_t Hook64StartWaitMs = 3000;
+inline constexpr std::uint32_t Hook64EndWaitMs = 3000;
+
+// Which library the link loads from the program's folder, and whether it
+// starts the 64-bit helper on a 64-bit Windows. The program takes the
+// defaults; a 64-bit timing program loads Razido64.dll itself.
+struct HookLinkOptions {
+  std::string_view library = HookLibraryName;
+  bool helper64 = true;
+};
+
 class HookLink {
  public:
   // `terminate` asks the framework to end the program once the current
   // message is handled; it is called before a loading error is raised.
-  HookLink(Platform& platform, std::function<void()> terminate);
+  HookLink(Platform& platform, std::function<void()> terminate, HookLinkOptions options = {});
   ~HookLink();
   HookLink(const HookLink&) = delete;
   HookLink& operator=(const HookLink&) = delete;
 
   // Loads the library, writes `reportWindow` into a new shared block and
-  // switches the hook on. Throws std::runtime_error with "Error loading
+  // switches the hook on, for 64-bit programs too where there are any (a
+  // helper that cannot be started leaves them unseen, nothing else). Throws std::runtime_error with "Error loading
   // Razido.dll", "Cannot find the required DLL functions" or "Error while
   // create file", after asking the framework to terminate.
   void LoadHookLibrary(WindowHandle reportWindow);
 
-  // Switches the hook off, frees the library, then unmaps and closes the
-  // block. Does nothing for what is not there.
+  // Switches the hook off (and ends the 64-bit helper), frees the library,
+  // then unmaps and closes the block. Does nothing for what is not there.
   void UnloadHookLibrary();
 
   bool Loaded() const { return module_ != nullptr; }
+  // Whether a 64-bit helper was started and has not been told to end.
+  bool Helper64Running() const { return helper64_ != nullptr; }
 
  private:
   [[noreturn]] void Fail(const char* text);
+  void StartHelper64(const std::string& folder);
+  void StopHelper64();
 
   Platform& platform_;
   std::function<void()> terminate_;
+  HookLinkOptions options_;
   std::unique_ptr<ILoadedModule> module_;
   ExportedProcedure hookOn_;
   ExportedProcedure hookOff_;
   std::unique_ptr<IFileMapping> block_;
   std::unique_ptr<IMappedView> blockView_;
+  std::unique_ptr<IEvent> helper64On_;
+  std::unique_ptr<IEvent> helper64Off_;
+  std::unique_ptr<IProcess> helper64_;
 };
 
 }  // namespace corvelle

@@ -44,13 +44,21 @@ void StartNewInstance(Platform& platform, const std::string& folder) {
 
 // A new hook library is left beside the old one while the old one may be
 // loaded; it takes its place before this instance loads it. Neither step is
-// checked: whatever "Razido.dll" is there afterwards is what gets loaded.
-void MovePendingHookLibrary(Platform& platform, const std::string& folder) {
-  const std::string pending = JoinPath(folder, PendingHookLibraryName);
-  if (!platform.files.FileExists(pending)) return;
-  const std::string library = JoinPath(folder, HookLibraryName);
-  platform.files.DeleteFile(library);
-  platform.files.MoveFile(pending, library);
+// checked: whatever library is there afterwards is what gets loaded. The
+// 64-bit library waits the same way, for the helper this instance starts.
+void MovePendingHookLibraries(Platform& platform, const std::string& folder) {
+  const struct {
+    const char* pending;
+    const char* library;
+  } pairs[] = {{PendingHookLibraryName, HookLibraryName},
+               {PendingHook64LibraryName, Hook64LibraryName}};
+  for (const auto& pair : pairs) {
+    const std::string pending = JoinPath(folder, pair.pending);
+    if (!platform.files.FileExists(pending)) continue;
+    const std::string library = JoinPath(folder, pair.library);
+    platform.files.DeleteFile(library);
+    platform.files.MoveFile(pending, library);
+  }
 }
 
 // The marker is the one trace of this instance that later starts see. It
@@ -86,7 +94,7 @@ int RunInstance(Platform& platform, IProgramHost& host, const std::string& folde
   // was the normal one.
   TWatchdogLink watchdog(platform, folder);
   try {
-    MovePendingHookLibrary(platform, folder);
+    MovePendingHookLibraries(platform, folder);
     host.CreateMainForm();
     // Without this the application window would carry a taskbar button.
     platform.windows.ShowWindow(applicationWindow, wnd::SW_HIDE);

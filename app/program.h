@@ -26,6 +26,7 @@ inline constexpr std::uint32_t InstanceMarkerSize = 4;
 inline constexpr char StartedEventName[] = "zaboj7452";
 inline constexpr std::uint32_t StartWaitMs = 10000;
 inline constexpr char PendingHookLibraryName[] = "Razido.dl_";
+inline constexpr char PendingHook64LibraryName[] = "Razido64.dl_";
 
 enum class TStartSwitch : std::uint8_t { Normal, Start, Install, Unist };
 

@@ -52,6 +52,9 @@ void UninstallCleanup(Platform& platform) {
 
   if (IsWinNT(platform)) {
     platform.files.MoveFileEx(JoinPath(programFolder, HookLibraryName), "", kDeleteAtReboot);
+    if (platform.system.Is64BitWindows()) {
+      platform.files.MoveFileEx(JoinPath(programFolder, Hook64LibraryName), "", kDeleteAtReboot);
+    }
     platform.files.MoveFileEx(programFolder, "", kDeleteAtReboot);
     return;
   }

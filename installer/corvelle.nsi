@@ -16,6 +16,7 @@ RequestExecutionLevel admin
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "x64.nsh"
 
 !ifndef VERSION
   !define VERSION "0.1"
@@ -91,6 +92,18 @@ FunctionEnd
 !insertmacro DefineEndRunningCorvelle ""
 !insertmacro DefineEndRunningCorvelle "un."
 
+; Other programs may still have the hook library NAME.dll loaded; then the
+; new one waits beside it as NAME.dl_ and Corvelle puts it in place at its
+; next start.
+!macro InstallHookLibrary NAME
+  Delete "$INSTDIR\${NAME}.dll"
+  ${If} ${FileExists} "$INSTDIR\${NAME}.dll"
+    File "/oname=${NAME}.dl_" "${BIN_DIR}\${NAME}.dll"
+  ${Else}
+    File "${BIN_DIR}\${NAME}.dll"
+  ${EndIf}
+!macroend
+
 Section "${PRODUCT}"
   Call EndRunningCorvelle
   SetOutPath "$INSTDIR"
@@ -98,13 +111,12 @@ Section "${PRODUCT}"
   ; Started by Corvelle to put things back should it die; Corvelle's own end
   ; above ended it too.
   File "${BIN_DIR}\corvelle-watchdog.exe"
-  ; Other programs may still have the hook library loaded; then the new one
-  ; waits beside it and Corvelle puts it in place at its next start.
-  Delete "$INSTDIR\Razido.dll"
-  ${If} ${FileExists} "$INSTDIR\Razido.dll"
-    File "/oname=Razido.dl_" "${BIN_DIR}\Razido.dll"
-  ${Else}
-    File "${BIN_DIR}\Razido.dll"
+  !insertmacro InstallHookLibrary "Razido"
+  ; 64-bit programs are reached through a 64-bit helper and library, which
+  ; only a 64-bit Windows has use for.
+  ${If} ${RunningX64}
+    File "${BIN_DIR}\corvelle-hook64.exe"
+    !insertmacro InstallHookLibrary "Razido64"
   ${EndIf}
   !insertmacro InstallExtraFiles
 
@@ -131,8 +143,11 @@ Section "Uninstall"
 
   Delete "$INSTDIR\corvelle.exe"
   Delete "$INSTDIR\corvelle-watchdog.exe"
+  Delete "$INSTDIR\corvelle-hook64.exe"
   Delete /REBOOTOK "$INSTDIR\Razido.dll"
   Delete "$INSTDIR\Razido.dl_"
+  Delete /REBOOTOK "$INSTDIR\Razido64.dll"
+  Delete "$INSTDIR\Razido64.dl_"
   !insertmacro RemoveExtraFiles
   Delete "$INSTDIR\uninstall.exe"
   RMDir /REBOOTOK "$INSTDIR"

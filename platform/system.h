@@ -58,6 +58,10 @@ class ISystem {
 
   // The ID of the calling process (0 where a platform has none).
   virtual std::uint32_t GetCurrentProcessId() { return 0; }
+
+  // Whether the system is a 64-bit Windows: true for a 32-bit program under
+  // WoW64 and for a 64-bit program; false elsewhere.
+  virtual bool Is64BitWindows() { return false; }
 };
 
 }  // namespace corvelle

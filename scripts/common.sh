@@ -4,7 +4,6 @@
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 WINE_DIR="$ROOT/build/wine"
-TEMPLATE="$WINE_DIR/template"
 
 log() { printf '==> %s\n' "$*" >&2; }
 
@@ -45,8 +44,13 @@ build_preset() {
   return $status
 }
 
+# The prefix's kind: win32 (every suite) or win64, where 32-bit programs run
+# under WoW64 beside 64-bit ones (the 64-bit programs' suite).
+WINE_ARCH=win32
+
 wine_env() {
-  export WINEARCH=win32 WINEDEBUG=-all
+  WINE_ARCH=${1:-win32}
+  export WINEARCH=$WINE_ARCH WINEDEBUG=-all
   # No prompts to install Mono or Gecko when a prefix is made.
   export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
 }
@@ -74,38 +78,46 @@ start_xvfb() {
   log "Xvfb on $DISPLAY (pid $XVFB_PID)"
 }
 
-# Boots the template prefix once: 32-bit, and a virtual desktop, so that
+# The template prefix of the current WINE_ARCH.
+template_dir() {
+  if [ "$WINE_ARCH" = win64 ]; then echo "$WINE_DIR/template64"; else echo "$WINE_DIR/template"; fi
+}
+
+# Boots the template prefix once (per kind), with a virtual desktop, so that
 # windows are not X11 windows of their own (on a bare X server, without a
 # window manager, each visible window would cost seconds when it goes away).
 ensure_template() {
-  [ -f "$TEMPLATE/.corvelle-ready" ] && return 0
-  log "creating the Wine prefix template (once)"
-  rm -rf "$TEMPLATE"
+  local template
+  template=$(template_dir)
+  [ -f "$template/.corvelle-ready" ] && return 0
+  log "creating the $WINE_ARCH Wine prefix template (once)"
+  rm -rf "$template"
   mkdir -p "$WINE_DIR"
-  WINEPREFIX="$TEMPLATE" wineboot -i >/dev/null 2>&1
-  WINEPREFIX="$TEMPLATE" wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
+  WINEPREFIX="$template" wineboot -i >/dev/null 2>&1
+  WINEPREFIX="$template" wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
     >/dev/null 2>&1
-  WINEPREFIX="$TEMPLATE" wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default \
+  WINEPREFIX="$template" wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default \
     /d 1024x768 /f >/dev/null 2>&1
-  WINEPREFIX="$TEMPLATE" wineserver -w
-  touch "$TEMPLATE/.corvelle-ready"
+  WINEPREFIX="$template" wineserver -w
+  touch "$template/.corvelle-ready"
 }
 
 # A prefix copied from the template in a fraction of a second: hard links,
 # except for the registry files, which wineserver rewrites in place.
 copy_prefix() {
-  local target=$1 file
+  local target=$1 file template
   ensure_template
+  template=$(template_dir)
   rm -rf "$target"
-  cp -al "$TEMPLATE" "$target"
+  cp -al "$template" "$target"
   for file in system.reg user.reg userdef.reg; do
-    cp --remove-destination "$TEMPLATE/$file" "$target/$file"
+    cp --remove-destination "$template/$file" "$target/$file"
   done
 }
 
-# A fresh prefix for this session only.
+# A fresh prefix for this session only, of the kind given (win32 when none).
 start_wine() {
-  wine_env
+  wine_env "${1:-win32}"
   SESSION_PREFIX="$WINE_DIR/session-$$"
   copy_prefix "$SESSION_PREFIX"
   export WINEPREFIX="$SESSION_PREFIX"

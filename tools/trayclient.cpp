@@ -19,9 +19,11 @@
 //       tip) msg=0x8001 icon=app api=A, size = the first-version record of
 //       the API (88 for A, 152 for W; 488/504/508 and 936/952/956 are the
 //       later ones). via=exe calls from this program's import table, via=dll
-//       from trayclient_dll.dll's, via=proc through GetProcAddress.
+//       from trayclient_dll.dll's (trayclient_dll64.dll's in the 64-bit
+//       trayclient64.exe), via=proc through GetProcAddress.
 //       setversion declares version=N (NIM_SETVERSION); the first-version
-//       records end before uVersion, so it needs size=488 (A) or 936 (W) or more.
+//       records end before uVersion, so it needs the second version's size
+//       or more (488 for A, 936 for W; 504 and 952 in trayclient64.exe).
 //       thread=1 makes the call on a thread of its own and goes on at once;
 //       its "notify" line comes when the call returns.
 //   join                                        Waits for every thread=1 call.
@@ -29,7 +31,8 @@
 //       After MS milliseconds (default 0), FreeLibrary on the loaded module
 //       FILE until it is gone, at most N times (default 16).
 //   hookon | hookoff [thread=1]
-//       Loads Razido.dll from this program's folder and calls its export;
+//       Loads Razido.dll (Razido64.dll in trayclient64.exe) from this
+//       program's folder and calls its export;
 //       thread=1 calls it on a thread of its own that ends right after.
 //   spoilentry
 //       Puts a relative jump at the start of this process's Shell_NotifyIconW,
@@ -99,6 +102,11 @@ using corvelle::win32::ToHwnd;
 using corvelle::win32::Widen;
 
 constexpr ULONG_PTR kCommandMagic = 0x54434D44;
+// The libraries of this program's own bitness (the 64-bit build is
+// trayclient64.exe).
+constexpr bool k64Bit = sizeof(void*) == 8;
+constexpr const char* kClientDll = k64Bit ? "trayclient_dll64.dll" : "trayclient_dll.dll";
+constexpr const char* kHookLibrary = k64Bit ? "Razido64.dll" : "Razido.dll";
 constexpr UINT kDefaultCallback = WM_APP + 1;
 
 // ---------------------------------------------------------------- text
@@ -465,12 +473,12 @@ class Client {
     }
     if (via == "dll") {
       if (!dll_) {
-        dll_.reset(::LoadLibraryW(Widen(ExeFolder() + "trayclient_dll.dll").c_str()));
-        if (!dll_) throw std::runtime_error("cannot load trayclient_dll.dll");
+        dll_.reset(::LoadLibraryW(Widen(ExeFolder() + kClientDll).c_str()));
+        if (!dll_) throw std::runtime_error(std::string("cannot load ") + kClientDll);
       }
       auto notify = reinterpret_cast<DllNotifyFn>(reinterpret_cast<void*>(
           ::GetProcAddress(dll_.get(), wide ? "TrayClientNotifyW" : "TrayClientNotifyA")));
-      if (notify == nullptr) throw std::runtime_error("trayclient_dll.dll lacks its exports");
+      if (notify == nullptr) throw std::runtime_error(std::string(kClientDll) + " lacks its exports");
       return notify(message, data);
     }
     throw std::runtime_error("via must be exe, dll or proc");
@@ -507,7 +515,7 @@ class Client {
   }
 
   void Hook(const Command& command) {
-    if (!hook_) hook_.reset(::LoadLibraryW(Widen(ExeFolder() + "Razido.dll").c_str()));
+    if (!hook_) hook_.reset(::LoadLibraryW(Widen(ExeFolder() + kHookLibrary).c_str()));
     using HookFn = void (*)();
     auto fn = hook_ ? reinterpret_cast<HookFn>(reinterpret_cast<void*>(::GetProcAddress(
                           hook_.get(), command.verb == "hookon" ? "HookOn" : "HookOff")))

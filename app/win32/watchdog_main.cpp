@@ -10,11 +10,11 @@
 // marker, not the hook's switch, so that it neither keeps a later start from
 // running nor keeps the hook reporting to a program that has gone.
 
-#include <cwchar>
 #include <span>
 
 #include "app/watchdog.h"
 #include "app/watchdog_block.h"
+#include "app/win32/process_argument.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_platform.h"
@@ -22,20 +22,8 @@
 namespace corvelle::win32 {
 namespace {
 
-// The instance's process ID: the one argument, in decimal; 0 when it is not.
-DWORD InstanceProcessId() {
-  int count = 0;
-  const UniqueArgv arguments(::CommandLineToArgvW(::GetCommandLineW(), &count));
-  if (!arguments || count != 2) return 0;
-  const wchar_t* text = arguments.get()[1];
-  wchar_t* end = nullptr;
-  const unsigned long value = std::wcstoul(text, &end, 10);
-  if (end == text || *end != L'\0') return 0;
-  return static_cast<DWORD>(value);
-}
-
 int Watch() {
-  const DWORD processId = InstanceProcessId();
+  const DWORD processId = InstanceProcessIdArgument();
   if (processId == 0) return 1;
   // The process first: once it is held, its ID cannot go to another one, and
   // the objects named after it are the ones it made, as long as they exist.

@@ -45,6 +45,10 @@ constexpr char kIdleQuitEvent[] = "corvelle.bench_hook.idle.quit";
 constexpr int kIdleProcesses = 100;
 constexpr int kFrozenSeries = 20;
 constexpr UINT kIconId = 1;
+// The 64-bit build measures Razido64.dll, loaded by the host itself.
+constexpr corvelle::HookLinkOptions kHookLink =
+    sizeof(void*) == 8 ? corvelle::HookLinkOptions{corvelle::Hook64LibraryName, false}
+                       : corvelle::HookLinkOptions{};
 
 void Pump() {
   MSG message;
@@ -75,7 +79,7 @@ void RunTray(HANDLE ready, HANDLE quit) {
 // Switches the hook on for `window`, tells the measuring process, and pumps
 // (or, frozen, only waits) until it is told to quit.
 int ServeReports(corvelle::win32::Win32Platform& win, corvelle::WindowHandle window, bool frozen) {
-  corvelle::HookLink link(win, [] {});
+  corvelle::HookLink link(win, [] {}, kHookLink);
   link.LoadHookLibrary(window);
   UniqueEvent ready(::OpenEventA(EVENT_MODIFY_STATE, FALSE, kReadyEvent));
   UniqueEvent quit(::OpenEventA(SYNCHRONIZE, FALSE, kQuitEvent));
@@ -210,11 +214,11 @@ std::unique_ptr<StartedHost> StartHost(const std::string& arguments) {
   }
   // The library arrives here with the host's wake-up message; take it.
   const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (::GetModuleHandleA(corvelle::HookLibraryName) == nullptr && Clock::now() < deadline) {
+  while (::GetModuleHandleA(kHookLink.library.data()) == nullptr && Clock::now() < deadline) {
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     Pump();
   }
-  if (::GetModuleHandleA(corvelle::HookLibraryName) == nullptr) {
+  if (::GetModuleHandleA(kHookLink.library.data()) == nullptr) {
     std::fprintf(stderr, "the hook library never arrived\n");
     std::exit(1);
   }

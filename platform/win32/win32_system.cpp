@@ -90,6 +90,12 @@ std::optional<std::uint64_t> Win32System::GetProcessCreationTime(std::uint32_t p
 
 std::uint32_t Win32System::GetCurrentProcessId() { return ::GetCurrentProcessId(); }
 
+bool Win32System::Is64BitWindows() {
+  if constexpr (sizeof(void*) == 8) return true;
+  BOOL wow64 = FALSE;
+  return ::IsWow64Process(::GetCurrentProcess(), &wow64) && wow64;
+}
+
 std::string Win32System::AnsiUpper(std::string_view text) {
   std::string result(text);
   if (!result.empty()) ::CharUpperBuffA(result.data(), static_cast<DWORD>(result.size()));

@@ -18,6 +18,7 @@ class Win32System final : public ISystem {
   std::string GetShortPathName(std::string_view path) override;
   std::string ExecutablePath() override;
   std::uint32_t GetCurrentProcessId() override;
+  bool Is64BitWindows() override;
   int GetSystemMetrics(int index) override;
 };
 

@@ -36,67 +36,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t kOwnIconId = 6454667;
-
-bool IsOwnIconAdd(const e2e::TrayEvent& event) {
-  return event.message == nim::NIM_ADD && event.id == kOwnIconId;
-}
-
-bool HasOwnIconAdd(const std::vector<e2e::TrayEvent>& events) {
-  return std::any_of(events.begin(), events.end(), IsOwnIconAdd);
-}
-
-// The own icon's first add that `spy` saw; one with window 0 when none.
-e2e::TrayEvent OwnIconAdd(const e2e::TraySpy& spy) {
-  const std::vector<e2e::TrayEvent> events = spy.Events();
-  const auto add = std::find_if(events.begin(), events.end(), IsOwnIconAdd);
-  return add != events.end() ? *add : e2e::TrayEvent{};
-}
-
-// A hidden top-level window of the test that hears "TaskbarCreated", as the
-// windows of every running program do.
-class TaskbarListener final : public win32::WindowBase {
- public:
-  TaskbarListener() : message_(::RegisterWindowMessageA("TaskbarCreated")) {
-    Create({.className = "CorvelleAppE2EListener", .exStyle = WS_EX_TOOLWINDOW});
-  }
-  ~TaskbarListener() override { Destroy(); }
-  bool Told() const { return told_; }
-
- private:
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == message_) told_ = true;
-    return Default(message, wParam, lParam);
-  }
-  UINT message_;
-  bool told_ = false;
-};
-
-// The window the hook reports to, as the shared block names it.
-HWND ReportWindow() {
-  const win32::UniqueMapping block(::OpenFileMappingA(FILE_MAP_READ, FALSE, HookBlockName));
-  if (!block) return nullptr;
-  const win32::UniqueView view(::MapViewOfFile(block.get(), FILE_MAP_READ, 0, 0, HookBlockSize));
-  if (!view) return nullptr;
-  std::uint32_t window = 0;
-  std::memcpy(&window, view.get(), sizeof window);
-  return win32::ToHwnd(window);
-}
-
-// An add the hook would report for `owner`'s icon `id`. Sent again for an
-// icon the list holds, it is answered 1 (a repeated add) and changes nothing.
-TrayNotifyRecord AddRecord(WindowHandle owner, std::int32_t id) {
-  TrayNotifyRecord record;
-  record.NotifyMessage = nim::NIM_ADD;
-  record.cbSize = 88;
-  record.hWnd = owner;
-  record.uID = id;
-  record.uFlags = nim::NIF_MESSAGE | nim::NIF_ICON;
-  record.uCallbackMessage = 0x8001;
-  record.hIcon = win32::FromHicon(::LoadIconA(nullptr, IDI_APPLICATION));
-  return record;
-}
-
 std::size_t CountLines(const std::vector<std::string>& lines, std::string_view prefix) {
   return static_cast<std::size_t>(std::count_if(
       lines.begin(), lines.end(), [&](const auto& line) { return line.rfind(prefix, 0) == 0; }));
@@ -140,13 +79,6 @@ BOOL CALLBACK MatchClass(HWND window, LPARAM data) {
   return FALSE;
 }
 
-// The first child window of the class `className`.
-HWND FindChildOfClass(HWND parent, const char* className) {
-  ClassSearch search{className, LONG_MIN};
-  ::EnumChildWindows(parent, &MatchClass, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // The child window of the class `className` on the row at screen `top`.
 HWND ChildOfClassNear(HWND parent, const char* className, LONG top) {
   ClassSearch search{className, top};
@@ -159,41 +91,14 @@ class AppE2E : public ::testing::Test {
   void SetUp() override { e2e::DeleteSettings(); }
   void TearDown() override { e2e::DeleteSettings(); }
 
-  // Starts Corvelle and waits until its set-up has switched the hook on (the
-  // main window exists before that, and a program's icon added in between
-  // would not be seen) and has asked the running programs for their icons.
   void Start() {
-    const TaskbarListener listener;
-    app_.emplace(e2e::ToolPath("corvelle.exe"), std::vector<std::string>{});
-    ASSERT_TRUE(e2e::WaitUntil([&] { return (main_ = e2e::CorvelleMainWindow()) != nullptr; }))
-        << "no main window";
-    ASSERT_TRUE(e2e::WaitUntil(e2e::CorvelleReporting)) << "the hook was not switched on";
-    ASSERT_TRUE(e2e::WaitUntil([&] { return listener.Told(); }))
-        << "running programs were not asked for their icons";
+    ASSERT_NO_FATAL_FAILURE(run_.Start());
+    main_ = run_.Main();
   }
+  void ShowByOwnIcon(const e2e::TraySpy& spy) { run_.ShowByOwnIcon(spy); }
+  void Exit(bool yes) { run_.Exit(yes); }
 
-  // Shows the window in front with a double click on the own icon, once
-  // that is there: no key of a hot key is involved.
-  void ShowByOwnIcon(e2e::TraySpy& spy) {
-    ASSERT_TRUE(spy.WaitFor(HasOwnIconAdd, 10s)) << e2e::Describe(spy.Events());
-    const e2e::TrayEvent add = OwnIconAdd(spy);
-    ::PostMessageA(win32::ToHwnd(add.window), add.callbackMessage, add.id, WM_LBUTTONDBLCLK);
-    ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) != FALSE; }));
-    ASSERT_TRUE(e2e::WaitUntil([&] { return ::GetForegroundWindow() == main_; }));
-  }
-
-  // Presses the Exit button and answers the question.
-  void Exit(bool yes) {
-    ASSERT_TRUE(e2e::AnswerExit(main_, yes)) << "no Exit button or no question";
-    if (!yes) return;
-    // Pumping: the program's end restores windows of this test, which needs
-    // this thread's answer.
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !app_->Running(); })) << "still running";
-    ASSERT_EQ(app_->Wait(0ms), 0u);
-    app_.reset();
-  }
-
-  std::optional<e2e::ChildProcess> app_;
+  e2e::CorvelleRun run_;
   HWND main_ = nullptr;
 };
 
@@ -201,11 +106,11 @@ TEST_F(AppE2E, ShowsItsOwnIconAfterFiveSecondsAndAnswersNoByRunningOn) {
   e2e::TraySpy spy;
   const auto start = std::chrono::steady_clock::now();
   Start();
-  EXPECT_FALSE(spy.WaitFor(HasOwnIconAdd, 4000ms)) << "too early: " << e2e::Describe(spy.Events());
-  ASSERT_TRUE(spy.WaitFor(HasOwnIconAdd, 10s)) << e2e::Describe(spy.Events());
+  EXPECT_FALSE(spy.WaitFor(e2e::HasOwnIconAdd, 4000ms)) << "too early: " << e2e::Describe(spy.Events());
+  ASSERT_TRUE(spy.WaitFor(e2e::HasOwnIconAdd, 10s)) << e2e::Describe(spy.Events());
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_GE(elapsed, 4500ms);
-  const e2e::TrayEvent add = OwnIconAdd(spy);
+  const e2e::TrayEvent add = e2e::OwnIconAdd(spy);
   EXPECT_EQ(add.tip, "Corvelle");
   EXPECT_EQ(add.callbackMessage, TrayCallbackMessage);
 
@@ -215,15 +120,15 @@ TEST_F(AppE2E, ShowsItsOwnIconAfterFiveSecondsAndAnswersNoByRunningOn) {
   ASSERT_TRUE(e2e::PressKeys({VK_ESCAPE}));
   EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) == FALSE; }))
       << "Esc did not hide the window";
-  EXPECT_TRUE(app_->Running());
+  EXPECT_TRUE(run_.Running());
 
   Exit(false);
-  EXPECT_TRUE(app_->Running());
+  EXPECT_TRUE(run_.Running());
   EXPECT_FALSE(::IsWindowVisible(main_));
 
   spy.Clear();
   Exit(true);
-  const auto events = spy.EventsOf(add.window, kOwnIconId);
+  const auto events = spy.EventsOf(add.window, e2e::kOwnIconId);
   ASSERT_EQ(events.size(), 1u) << e2e::Describe(spy.Events());
   EXPECT_EQ(events[0].message, nim::NIM_DELETE);
 }
@@ -247,7 +152,7 @@ TEST_F(AppE2E, HotKeyShowsAndHidesAndClosingOnlyHides) {
     if (way == "close") ::PostMessageA(main_, WM_SYSCOMMAND, SC_CLOSE, 0);
     if (way == "minimise") ::PostMessageA(main_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) == FALSE; }));
-    EXPECT_TRUE(app_->Running());
+    EXPECT_TRUE(run_.Running());
   }
 }
 
@@ -263,7 +168,7 @@ TEST_F(AppE2E, AHotKeyHeldByAnotherProgramIsMarkedUntilAFreeOneIsTyped) {
   ShowByOwnIcon(spy);
 
   // The Options tab, clicked as the user does, to the right of the first.
-  const HWND pages = FindChildOfClass(main_, WC_TABCONTROLA);
+  const HWND pages = e2e::FindChildOfClass(main_, WC_TABCONTROLA);
   ASSERT_NE(pages, nullptr);
   RECT tabs{};
   ::GetWindowRect(pages, &tabs);
@@ -319,7 +224,7 @@ TEST_F(AppE2E, AnIconHiddenFromTheGridLeavesTheAreaAndIsReachedFromTheMenu) {
   ShowByOwnIcon(spy);
 
   // The box of the first row: the grid's first 16 pixels, in the row's middle.
-  const HWND grid = FindChildOfClass(main_, "CorvelleGrid");
+  const HWND grid = e2e::FindChildOfClass(main_, "CorvelleGrid");
   ASSERT_NE(grid, nullptr);
   POINT box{8, 8};
   ::ClientToScreen(grid, &box);
@@ -331,7 +236,7 @@ TEST_F(AppE2E, AnIconHiddenFromTheGridLeavesTheAreaAndIsReachedFromTheMenu) {
       << "still in the notification area: " << e2e::Describe(spy.Events());
 
   // The menu from a right click on the own icon: the hidden icon first.
-  const e2e::TrayEvent own = OwnIconAdd(spy);
+  const e2e::TrayEvent own = e2e::OwnIconAdd(spy);
   ASSERT_NE(own.window, 0u);
   ::PostMessageA(win32::ToHwnd(own.window), own.callbackMessage, own.id, WM_RBUTTONUP);
   const auto menuShown = [] {
@@ -367,7 +272,7 @@ TEST_F(AppE2E, MinimiseHotKeySendsTheWindowInFrontToTheTrayAndAPressBringsItBack
     const auto events = spy.EventsOf(add.window, add.id);
     return !events.empty() && events.back().message == nim::NIM_DELETE;
   })) << e2e::Describe(spy.Events());
-  EXPECT_TRUE(app_->Running()) << "the icon was freed from its own mouse handler";
+  EXPECT_TRUE(run_.Running()) << "the icon was freed from its own mouse handler";
 
   // Sent again; the end of the program brings it back.
   ASSERT_TRUE(e2e::InputUntil([&] { return window.Type("ctrl+alt+m"); }, trayed));
@@ -424,12 +329,8 @@ TEST_F(AppE2E, IconsOfProgramsRunningBeforeTheStartAreCapturedAndAHiddenOneLeave
              CountLines(shown.Lines(), "notify add") >= 2;
     })) << hidden.Log().Dump()
         << shown.Log().Dump();
-    const HWND list = ReportWindow();
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(e2e::Deliver(list, win32::ToHwnd(shownOwner), AddRecord(shownOwner, 7)), 1)
-        << "the list holds the shown icon";
-    EXPECT_EQ(e2e::Deliver(list, win32::ToHwnd(hiddenOwner), AddRecord(hiddenOwner, 8)), 1)
-        << "the list holds the hidden icon";
+    EXPECT_TRUE(e2e::ListHoldsIcon(shownOwner, 7)) << "the list holds the shown icon";
+    EXPECT_TRUE(e2e::ListHoldsIcon(hiddenOwner, 8)) << "the list holds the hidden icon";
 
     // The hidden one leaves the notification area in its owner's name; the
     // shown one stays.

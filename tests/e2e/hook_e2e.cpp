@@ -1,6 +1,9 @@
 // The hook library with the real captured-icon list and link: other
 // programs' notify-icon calls reach the list, its answers hold icons back,
-// and a hung or dead list never holds a program up for long.
+// and a hung or dead list never holds a program up for long. With
+// CORVELLE_E2E_CLIENT64=1, in a 64-bit prefix, the programs are 64-bit tray
+// clients: the link's 64-bit helper brings them Razido64.dll, and the same
+// rules hold for it.
 
 #include <gtest/gtest.h>
 
@@ -31,15 +34,14 @@ using namespace std::chrono_literals;
 constexpr auto kAnswerBound = 1000ms;
 
 // Whether the process has loaded the hook library (from `path`, when given).
-bool HasHookLibrary(std::uint32_t pid, const std::string& path = {}) {
-  win32::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid));
-  if (!snapshot) return false;
-  MODULEENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = ::Module32First(snapshot.get(), &entry); more;
-       more = ::Module32Next(snapshot.get(), &entry)) {
-    if (::lstrcmpiA(entry.szModule, HookLibraryName) != 0) continue;
-    if (path.empty() || ::lstrcmpiA(entry.szExePath, path.c_str()) == 0) return true;
+bool HasHookLibrary(e2e::TrayClient& client, const std::string& path = {}) {
+  // The client is asked (freeing nothing): a 32-bit test cannot list the
+  // modules of a 64-bit program.
+  const std::string name = path.empty() ? e2e::ClientHookLibraryName() : path;
+  if (!client.Run("freelib name=\"" + name + "\" max=0")) return false;
+  const std::vector<std::string> lines = client.Lines();
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (line->rfind("freelib ", 0) == 0) return line->find(" loaded=1") != std::string::npos;
   }
   return false;
 }
@@ -107,7 +109,7 @@ class HookE2E : public ::testing::Test {
   // start of a process under load would drown the figure).
   std::chrono::milliseconds TimeClientCallUnpumped(const std::string& command) {
     e2e::LogFile log("hookclient");
-    e2e::ChildProcess client(e2e::ToolPath("trayclient.exe"),
+    e2e::ChildProcess client(e2e::ToolPath(e2e::ClientName()),
                              {"/log", log.Path(), command, "quit"});
     EXPECT_TRUE(client.Wait(15s).has_value()) << log.Dump();
     for (const std::string& line : log.Lines()) {
@@ -160,7 +162,7 @@ TEST_F(HookE2E, EveryCallOfEveryRecordSizeIsReportedOnceFromExeDllAndProc) {
   // One program already running when the hook goes on, one started after.
   e2e::TrayClient before;
   link.LoadHookLibrary(list.Handle());
-  ASSERT_TRUE(e2e::WaitUntil([&] { return HasHookLibrary(before.Pid()); }))
+  ASSERT_TRUE(e2e::WaitUntil([&] { return HasHookLibrary(before); }))
       << "a running program loads the library at its next message";
   std::vector<std::string> first;
   for (const Call& call : calls) {
@@ -226,12 +228,12 @@ TEST_F(HookE2E, CallsTheShellForwardsToItselfAreReportedOnceAndReachTheTrayOnce)
 TEST_F(HookE2E, AProgramThatReleasesThePatchedLibraryDuringASlowReportGoesOn) {
   link.LoadHookLibrary(list.Handle());
   e2e::TrayClient client;
-  ASSERT_TRUE(e2e::WaitUntil([&] { return HasHookLibrary(client.Pid()); }));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return HasHookLibrary(client); }));
   // The list takes its time over one report, while the program's other
   // thread tries to release the library as often as it can.
   slowIconId = 31;
   ASSERT_TRUE(client.Run("add id=31 thread=1"));
-  ASSERT_TRUE(client.Run("freelib name=Razido.dll after=200"));
+  ASSERT_TRUE(client.Run("freelib name=" + e2e::ClientHookLibraryName() + " after=200"));
   ASSERT_TRUE(client.Run("join"));
   const auto notified = client.WaitForLine("notify add win=main id=31");
   ASSERT_TRUE(notified) << client.Log().Dump();
@@ -272,8 +274,8 @@ TEST_F(HookE2E, ABlockTakenByAProgramFromAnotherFolderGetsNoReports) {
   // list's; it would answer 1 to every report and hide every icon.
   const std::string folder = e2e::TempFilePath("elsewhere", "");
   ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
-  const std::string copy = folder + "\\trayclient.exe";
-  ASSERT_TRUE(::CopyFileA(e2e::ToolPath("trayclient.exe").c_str(), copy.c_str(), FALSE));
+  const std::string copy = folder + "\\" + e2e::ClientName();
+  ASSERT_TRUE(::CopyFileA(e2e::ToolPath(e2e::ClientName()).c_str(), copy.c_str(), FALSE));
   {
     e2e::TrayClient squatter({"block answer=1"}, copy);
     ASSERT_TRUE(squatter.WaitForLine("block result=1")) << squatter.Log().Dump();
@@ -425,29 +427,29 @@ TEST_F(HookE2E, AFrozenListCostsAProgramOneBoundedWaitAndIsAskedAgainLater) {
 }
 
 TEST_F(HookE2E, WhereTheEntriesCannotBeRedirectedHookOnInstallsNoHook) {
-  // The 64-bit build never redirects; here a process whose entry another
-  // patcher took first stands in for it, through the same path of HookOn.
-  // It runs its own copy of the library from a folder of its own: Wine keeps
+  // A process whose entry another patcher took first goes through the path
+  // of HookOn that finds nothing it can redirect. It runs its own copy of the library from a folder of its own: Wine keeps
   // the global hooks of a program that ended without HookOff, and those load
   // the built copy, never this one.
   const std::string folder = e2e::TempFilePath("nopatch", "");
   ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
-  const std::string client = folder + "\\trayclient.exe";
-  const std::string library = folder + "\\" + HookLibraryName;
-  ASSERT_TRUE(::CopyFileA(e2e::ToolPath("trayclient.exe").c_str(), client.c_str(), FALSE));
-  ASSERT_TRUE(::CopyFileA(e2e::ToolPath(HookLibraryName).c_str(), library.c_str(), FALSE));
+  const std::string client = folder + "\\" + e2e::ClientName();
+  const std::string library = folder + "\\" + e2e::ClientHookLibraryName();
+  ASSERT_TRUE(::CopyFileA(e2e::ToolPath(e2e::ClientName()).c_str(), client.c_str(), FALSE));
+  ASSERT_TRUE(
+      ::CopyFileA(e2e::ToolPath(e2e::ClientHookLibraryName()).c_str(), library.c_str(), FALSE));
   ASSERT_TRUE(e2e::WaitUntil([] { return !SwitchExists(); })) << "an earlier program is ending";
   {
     e2e::TrayClient spoilt({"spoilentry", "hookon"}, client);
     ASSERT_TRUE(spoilt.WaitForLine("spoilentry result=1")) << spoilt.Log().Dump();
     ASSERT_TRUE(spoilt.WaitForLine("hook hookon result=1")) << spoilt.Log().Dump();
-    ASSERT_TRUE(HasHookLibrary(spoilt.Pid(), library));
+    ASSERT_TRUE(HasHookLibrary(spoilt, library));
     EXPECT_FALSE(SwitchExists()) << "reporting was not switched on";
     // A program started afterwards makes its windows and pumps: a global
     // hook of the spoilt program would have brought its copy in.
     e2e::TrayClient later({"add id=71"});
     ASSERT_TRUE(later.Run("echo pumped"));
-    EXPECT_FALSE(HasHookLibrary(later.Pid(), library));
+    EXPECT_FALSE(HasHookLibrary(later, library));
   }
   ::DeleteFileA(client.c_str());
   ::DeleteFileA(library.c_str());

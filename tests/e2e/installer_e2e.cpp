@@ -99,6 +99,13 @@ int UninstallerCopies() {
   }));
 }
 
+constexpr const char* kPartsOf64BitWindows[] = {"Razido64.dll", "corvelle-hook64.exe"};
+
+bool Is64BitWindows() {
+  BOOL wow64 = FALSE;
+  return ::IsWow64Process(::GetCurrentProcess(), &wow64) && wow64;
+}
+
 // Gone, or (when other programs still hold it) to be deleted at restart.
 bool GoneOrGoing(const std::string& path) {
   if (!Exists(path)) return true;
@@ -144,6 +151,14 @@ TEST(InstallerE2E, InstallsRunsAndUninstallsSilently) {
   for (const char* name : {"uninstall.exe", "english.lng", "deutsch.lng"}) {
     EXPECT_TRUE(Exists(folder + "\\" + name)) << name;
   }
+  // The 64-bit helper and library come with a 64-bit Windows only.
+  for (const char* name : kPartsOf64BitWindows) {
+    if (Is64BitWindows()) {
+      EXPECT_EQ(FileSize(folder + "\\" + name), FileSize(e2e::ToolPath(name))) << name;
+    } else {
+      EXPECT_FALSE(Exists(folder + "\\" + name)) << name;
+    }
+  }
   EXPECT_EQ(ReadString(Root(reg::HKEY_LOCAL_MACHINE), kUninstallKey, "DisplayName"), "Corvelle");
   EXPECT_EQ(ReadString(Root(reg::HKEY_LOCAL_MACHINE), kUninstallKey, "UninstallString"),
             "\"" + folder + "\\uninstall.exe\"");
@@ -168,8 +183,10 @@ TEST(InstallerE2E, InstallsRunsAndUninstallsSilently) {
        {"corvelle.exe", "corvelle-watchdog.exe", "uninstall.exe", "english.lng", "deutsch.lng"}) {
     EXPECT_FALSE(Exists(folder + "\\" + name)) << name;
   }
-  // The hook library may still be loaded into other programs.
+  // The hook libraries may still be loaded into other programs.
   EXPECT_TRUE(GoneOrGoing(folder + "\\Razido.dll"));
+  EXPECT_TRUE(GoneOrGoing(folder + "\\Razido64.dll"));
+  EXPECT_FALSE(Exists(folder + "\\corvelle-hook64.exe"));
   EXPECT_TRUE(GoneOrGoing(folder)) << "the emptied folder goes too";
   EXPECT_EQ(ReadString(Root(reg::HKEY_CURRENT_USER), kSettingsKey, kProbe), "1")
       << "settings are kept";

@@ -133,5 +133,70 @@ TEST_F(HookLinkTest, AStaleBlockIsOverwritten) {
   EXPECT_EQ(fake.kernel.ReadUInt32("it649233"), kListWindow);
 }
 
+TEST_F(HookLinkTest, OnA64BitWindowsTheHelperRunsFromSwitchingOnToSwitchingOff) {
+  fake.system.is64BitWindows = true;
+  const std::string on = Hook64OnEventName(fake.system.currentProcessId);
+  const std::string off = Hook64OffEventName(fake.system.currentProcessId);
+  // The helper: its hooks are on after a few waits; it ends once told to.
+  int waitsOn = 0;
+  fake.kernel.onWait = [&](const std::string& name, std::uint32_t) {
+    if (name == on && ++waitsOn == 3) fake.kernel.Find(on)->signaled = true;
+  };
+  fake.shell.onProcessWait = [&](fake::StartedProcess& helper, std::uint32_t timeoutMs) {
+    if (timeoutMs > 0) events.push_back("helper waited for, told to end " +
+                                        std::to_string(fake.kernel.Find(off)->signaled));
+    *helper.ended = fake.kernel.Find(off)->signaled;
+  };
+
+  link.LoadHookLibrary(kListWindow);
+  ASSERT_EQ(fake.shell.started.size(), 1u);
+  EXPECT_EQ(fake.shell.started[0].file, "C:\\Program Files\\Corvelle\\corvelle-hook64.exe");
+  EXPECT_EQ(fake.shell.started[0].parameters, std::to_string(fake.system.currentProcessId));
+  EXPECT_EQ(waitsOn, 3);  // waited until the helper's hooks were on, no longer
+  EXPECT_TRUE(link.Helper64Running());
+
+  events.clear();
+  link.UnloadHookLibrary();
+  EXPECT_EQ(events, (std::vector<std::string>{"off, library held 1, block there 1",
+                                              "helper waited for, told to end 1"}));
+  EXPECT_FALSE(link.Helper64Running());
+  EXPECT_FALSE(fake.kernel.Exists(on));
+  EXPECT_FALSE(fake.kernel.Exists(off));
+}
+
+TEST_F(HookLinkTest, WithoutAWorkingHelperThe32BitHookRunsAlone) {
+  const struct {
+    const char* name;
+    bool is64BitWindows;
+    bool canStart;
+    bool endsAtOnce;  // its library missing, say
+    std::size_t started;
+  } cases[] = {
+      {"32-bit Windows", false, true, false, 0},
+      {"helper cannot start", true, false, false, 1},
+      {"helper ends at once", true, true, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::FakePlatform local;
+    auto& exports = local.modules.AddLibrary(kLibraryPath).exports;
+    int on = 0;
+    exports["HookOn"] = [&] { ++on; };
+    exports["HookOff"] = [] {};
+    local.system.is64BitWindows = c.is64BitWindows;
+    local.shell.canStartProcesses = c.canStart;
+    local.shell.onProcessWait = [&](fake::StartedProcess& helper, std::uint32_t) {
+      *helper.ended = c.endsAtOnce;
+    };
+    HookLink alone(local, [] {});
+    alone.LoadHookLibrary(kListWindow);
+    EXPECT_EQ(on, 1);
+    EXPECT_EQ(local.shell.started.size(), c.started);
+    // A helper that has ended is not waited for to the end of the bound.
+    EXPECT_LE(local.kernel.waits.size(), 1u);
+    alone.UnloadHookLibrary();
+  }
+}
+
 }  // namespace
 }  // namespace corvelle

@@ -39,6 +39,14 @@ TEST_F(UninstallTest, TheNtFamilyAsksForTheLibraryAndTheFolderToGoAtRestart) {
   }
   EXPECT_FALSE(fake.files.FileExists(kBatch));
   EXPECT_TRUE(fake.registry.ValueNames(HKLM, kRunOnce).empty());
+
+  // On a 64-bit Windows the 64-bit library goes with them.
+  fake.files.moveFileExCalls.clear();
+  fake.system.is64BitWindows = true;
+  UninstallCleanup(fake);
+  ASSERT_EQ(fake.files.moveFileExCalls.size(), 3u);
+  EXPECT_EQ(fake.files.moveFileExCalls[1].existingPath,
+            "C:\\Program Files\\Corvelle\\Razido64.dll");
 }
 
 TEST_F(UninstallTest, TheOlderFamilyWritesTheBatchFileAndItsRunOnceValue) {

@@ -1,10 +1,16 @@
 #include "tests/e2e/harness/corvelle_program.h"
 
+#include <cstring>
 #include <utility>
 
+#include "app/hook_link.h"
+
 #include "hook/session_switch.h"
+#include "platform/notify_records.h"
 #include "platform/registry.h"
+#include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
+#include "tests/e2e/harness/host_program.h"
 #include "tests/e2e/harness/wait.h"
 #include "tests/e2e/harness/xdotool.h"
 
@@ -107,6 +113,30 @@ bool TestWindow::Type(const std::string& keys) { return TypeKeys(hwnd(), title_,
 
 LRESULT TestWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return Default(message, wParam, lParam);
+}
+
+HWND ReportWindow() {
+  const win32::UniqueMapping block(::OpenFileMappingA(FILE_MAP_READ, FALSE, HookBlockName));
+  if (!block) return nullptr;
+  const win32::UniqueView view(::MapViewOfFile(block.get(), FILE_MAP_READ, 0, 0, HookBlockSize));
+  if (!view) return nullptr;
+  std::uint32_t window = 0;
+  std::memcpy(&window, view.get(), sizeof window);
+  return win32::ToHwnd(window);
+}
+
+bool ListHoldsIcon(WindowHandle owner, std::int32_t id) {
+  const HWND list = ReportWindow();
+  if (list == nullptr) return false;
+  TrayNotifyRecord record;
+  record.NotifyMessage = nim::NIM_ADD;
+  record.cbSize = 88;
+  record.hWnd = owner;
+  record.uID = id;
+  record.uFlags = nim::NIF_MESSAGE | nim::NIF_ICON;
+  record.uCallbackMessage = 0x8001;
+  record.hIcon = win32::FromHicon(::LoadIconA(nullptr, IDI_APPLICATION));
+  return Deliver(list, win32::ToHwnd(owner), record) == 1;
 }
 
 }  // namespace corvelle::e2e

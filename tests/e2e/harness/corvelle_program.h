@@ -5,8 +5,10 @@
 
 #include "platform/win32/win32_api.h"
 
+#include <cstdint>
 #include <string>
 
+#include "platform/types.h"
 #include "platform/win32/window_base.h"
 
 namespace corvelle::e2e {
@@ -29,6 +31,14 @@ bool RememberHidden(const char* exeName);
 HWND CorvelleMainWindow();
 // Whether the hook library reports calls: the running Corvelle switched it on.
 bool CorvelleReporting();
+
+// The window the hook reports to, as the shared block names it; null when
+// there is none.
+HWND ReportWindow();
+// Whether the running Corvelle's list holds `owner`'s icon `id`: an add the
+// hook would report for it is answered 1 (a repeated add, which changes
+// nothing) exactly then.
+bool ListHoldsIcon(WindowHandle owner, std::int32_t id);
 
 // The first child window of `parent`, at any depth, whose text is `text`.
 HWND FindChild(HWND parent, const std::string& text);

@@ -19,6 +19,16 @@ std::string ToolPath(std::string_view name) {
   return Narrow(path) + std::string(name);
 }
 
+bool ClientIs64Bit() {
+  char value[8] = {};
+  const DWORD length = ::GetEnvironmentVariableA("CORVELLE_E2E_CLIENT64", value, sizeof value);
+  return length == 1 && value[0] == '1';
+}
+
+std::string ClientName() { return ClientIs64Bit() ? "trayclient64.exe" : "trayclient.exe"; }
+
+std::string ClientHookLibraryName() { return ClientIs64Bit() ? "Razido64.dll" : "Razido.dll"; }
+
 std::string TempFilePath(std::string_view stem, std::string_view extension) {
   static std::atomic<unsigned> counter{0};
   wchar_t folder[MAX_PATH + 1] = {};

@@ -11,6 +11,14 @@ namespace corvelle::e2e {
 // The built programs live together: `name` in the folder of the running exe.
 std::string ToolPath(std::string_view name);
 
+// The tray client the suites drive: trayclient.exe, or the 64-bit
+// trayclient64.exe when the environment sets CORVELLE_E2E_CLIENT64=1 (the
+// hook's suite runs so in the 64-bit prefix), with the hook library that
+// enters its processes.
+bool ClientIs64Bit();
+std::string ClientName();
+std::string ClientHookLibraryName();
+
 // A fresh file name in the temporary folder, unique within this run; nothing
 // is created.
 std::string TempFilePath(std::string_view stem, std::string_view extension);

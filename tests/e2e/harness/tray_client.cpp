@@ -19,7 +19,7 @@ TrayClient::TrayClient(const std::vector<std::string>& commands, const std::stri
   arguments.insert(arguments.end(), commands.begin(), commands.end());
   arguments.push_back("echo started");
   arguments.push_back("wait");
-  process_.emplace(exePath.empty() ? ToolPath("trayclient.exe") : exePath, arguments);
+  process_.emplace(exePath.empty() ? ToolPath(ClientName()) : exePath, arguments);
   if (!WaitForLine("echo started")) {
     throw std::runtime_error("trayclient did not start; its log:" + log_.Dump());
   }

@@ -56,6 +56,8 @@ class FakeSystem final : public ISystem {
   std::string ExecutablePath() override { return executablePath; }
   std::uint32_t currentProcessId = 1000;  // as FakeWindows::ownProcessId
   std::uint32_t GetCurrentProcessId() override { return currentProcessId; }
+  bool is64BitWindows = false;
+  bool Is64BitWindows() override { return is64BitWindows; }
   int screenHeight = 768;
   int GetSystemMetrics(int index) override { return index == 1 ? screenHeight : 0; }
 

@@ -1,0 +1,77 @@
+// corvelle-hook64.exe PID: the 64-bit half of the hook, started by the
+// running instance of Corvelle (app/hook_link.h) when it switches the hook on,
+// on a 64-bit Windows only. Global hooks enter 64-bit programs only from a
+// 64-bit process, so this one loads Razido64.dll from its own folder and
+// switches it on; the library then reports those programs' notify-icon calls
+// to the instance's window exactly as Razido.dll does for 32-bit ones.
+//
+// It sets the instance's "on" event once its hooks are on, and switches them
+// off and ends when the instance sets the "off" event or ends, however it
+// ends. Messages are pumped meanwhile, as a thread that owns hooks should.
+
+#include <string>
+#include <string_view>
+
+#include "app/hook_link.h"
+#include "app/win32/process_argument.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/win32_api.h"
+
+namespace corvelle::win32 {
+namespace {
+
+using HookSwitch = void (*)();
+
+// The full path of the file `name` (plain ASCII) in this program's folder;
+// empty when it does not fit.
+std::wstring BesideThisProgram(std::string_view name) {
+  wchar_t path[MAX_PATH * 2];
+  DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
+  if (length == 0 || length >= MAX_PATH * 2) return {};
+  while (length > 0 && path[length - 1] != L'\\') --length;
+  return std::wstring(path, length) + std::wstring(name.begin(), name.end());
+}
+
+// Waits for `count` objects while handling this thread's messages; returns
+// once any of them is signalled (or the wait fails).
+void WaitPumping(const HANDLE* objects, DWORD count) {
+  for (;;) {
+    const DWORD result = ::MsgWaitForMultipleObjects(count, objects, FALSE, INFINITE, QS_ALLINPUT);
+    if (result != WAIT_OBJECT_0 + count) return;
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+  }
+}
+
+int Serve() {
+  const DWORD processId = InstanceProcessIdArgument();
+  if (processId == 0) return 1;
+  // The process first: once it is held, its ID cannot go to another one.
+  const UniqueProcess instance(::OpenProcess(SYNCHRONIZE, FALSE, processId));
+  if (!instance) return 0;
+  const UniqueEvent on(::OpenEventA(EVENT_MODIFY_STATE, FALSE, Hook64OnEventName(processId).c_str()));
+  const UniqueEvent off(::OpenEventA(SYNCHRONIZE, FALSE, Hook64OffEventName(processId).c_str()));
+  if (!on || !off) return 0;  // not an instance that asked for us
+
+  const std::wstring libraryPath = BesideThisProgram(Hook64LibraryName);
+  const UniqueModule library(libraryPath.empty() ? nullptr : ::LoadLibraryW(libraryPath.c_str()));
+  if (!library) return 1;
+  const auto hookOn = reinterpret_cast<HookSwitch>(::GetProcAddress(library.get(), "HookOn"));
+  const auto hookOff = reinterpret_cast<HookSwitch>(::GetProcAddress(library.get(), "HookOff"));
+  if (hookOn == nullptr || hookOff == nullptr) return 1;
+
+  hookOn();
+  ::SetEvent(on.get());
+  const HANDLE waitFor[] = {off.get(), instance.get()};
+  WaitPumping(waitFor, 2);
+  hookOff();
+  return 0;
+}
+
+}  // namespace
+}  // namespace corvelle::win32
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return corvelle::win32::Serve(); }

@@ -1,0 +1,103 @@
+#include "tests/e2e/harness/corvelle_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/notify_records.h"
+#include "platform/win32/handle_cast.h"
+#include "platform/win32/window_base.h"
+#include "tests/e2e/harness/corvelle_program.h"
+#include "tests/e2e/harness/paths.h"
+#include "tests/e2e/harness/wait.h"
+
+namespace corvelle::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A hidden top-level window of the test that hears "TaskbarCreated", as the
+// windows of every running program do.
+class TaskbarListener final : public win32::WindowBase {
+ public:
+  TaskbarListener() : message_(::RegisterWindowMessageA("TaskbarCreated")) {
+    Create({.className = "CorvelleE2ETaskbarListener", .exStyle = WS_EX_TOOLWINDOW});
+  }
+  ~TaskbarListener() override { Destroy(); }
+  bool Told() const { return told_; }
+
+ private:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == message_) told_ = true;
+    return Default(message, wParam, lParam);
+  }
+  UINT message_;
+  bool told_ = false;
+};
+
+struct ClassSearch {
+  const char* className;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchClass(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ClassSearch*>(data);
+  char buffer[64] = {};
+  ::GetClassNameA(window, buffer, sizeof buffer);
+  if (::lstrcmpiA(buffer, search->className) != 0) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+bool IsOwnIconAdd(const TrayEvent& event) {
+  return event.message == nim::NIM_ADD && event.id == kOwnIconId;
+}
+
+bool HasOwnIconAdd(const std::vector<TrayEvent>& events) {
+  return std::any_of(events.begin(), events.end(), IsOwnIconAdd);
+}
+
+TrayEvent OwnIconAdd(const TraySpy& spy) {
+  const std::vector<TrayEvent> events = spy.Events();
+  const auto add = std::find_if(events.begin(), events.end(), IsOwnIconAdd);
+  return add != events.end() ? *add : TrayEvent{};
+}
+
+HWND FindChildOfClass(HWND parent, const char* className) {
+  ClassSearch search{className};
+  ::EnumChildWindows(parent, &MatchClass, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+void CorvelleRun::Start(const std::vector<std::string>& arguments) {
+  const TaskbarListener listener;
+  process_.emplace(ToolPath("corvelle.exe"), arguments);
+  ASSERT_TRUE(WaitUntil([&] { return (main_ = CorvelleMainWindow()) != nullptr; }))
+      << "no main window";
+  ASSERT_TRUE(WaitUntil(CorvelleReporting)) << "the hook was not switched on";
+  ASSERT_TRUE(WaitUntil([&] { return listener.Told(); }))
+      << "running programs were not asked for their icons";
+}
+
+void CorvelleRun::ShowByOwnIcon(const TraySpy& spy) {
+  ASSERT_TRUE(spy.WaitFor(HasOwnIconAdd, 10s)) << Describe(spy.Events());
+  const TrayEvent add = OwnIconAdd(spy);
+  ::PostMessageA(win32::ToHwnd(add.window), add.callbackMessage, add.id, WM_LBUTTONDBLCLK);
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main_) != FALSE; }));
+  ASSERT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == main_; }));
+}
+
+void CorvelleRun::Exit(bool yes) {
+  ASSERT_TRUE(AnswerExit(main_, yes)) << "no Exit button or no question";
+  if (!yes) return;
+  // Pumping: the program's end restores windows of the test, which needs
+  // this thread's answer.
+  ASSERT_TRUE(WaitUntil([&] { return !process_->Running(); })) << "still running";
+  ASSERT_EQ(process_->Wait(0ms), 0u);
+  process_.reset();
+}
+
+}  // namespace corvelle::e2e

@@ -1,0 +1,56 @@
+#pragma once
+// One run of the real corvelle.exe for a scenario: started until its hook is
+// on and the running programs were asked for their icons, its window shown
+// from its own icon, its Exit question answered. Its steps report failures
+// with GoogleTest's fatal assertions: call them in ASSERT_NO_FATAL_FAILURE.
+
+#include "platform/win32/win32_api.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness/child_process.h"
+#include "tests/e2e/harness/tray_spy.h"
+
+namespace corvelle::e2e {
+
+// The ID of Corvelle's own icon.
+inline constexpr std::uint32_t kOwnIconId = 6454667;
+
+bool IsOwnIconAdd(const TrayEvent& event);
+bool HasOwnIconAdd(const std::vector<TrayEvent>& events);
+// The own icon's first add that `spy` saw; one with window 0 when none.
+TrayEvent OwnIconAdd(const TraySpy& spy);
+
+// The first child window of the class `className`, at any depth.
+HWND FindChildOfClass(HWND parent, const char* className);
+
+class CorvelleRun {
+ public:
+  // Starts corvelle.exe with `arguments` and waits until its set-up has
+  // switched the hook on (the main window exists before that, and a
+  // program's icon added in between would not be seen) and has asked the
+  // running programs for their icons.
+  void Start(const std::vector<std::string>& arguments = {});
+
+  // Shows the window in front with a double click on the own icon, once
+  // that is there: no key of a hot key is involved.
+  void ShowByOwnIcon(const TraySpy& spy);
+
+  // Presses the Exit button and answers the question; after Yes, waits for
+  // the program's clean end.
+  void Exit(bool yes);
+
+  HWND Main() const { return main_; }
+  bool Running() const { return process_ && process_->Running(); }
+  ChildProcess& Process() { return *process_; }
+  // Lets go of the process (ending it if it still runs).
+  void Reset() { process_.reset(); }
+
+ private:
+  std::optional<ChildProcess> process_;
+  HWND main_ = nullptr;
+};
+
+}  // namespace corvelle::e2e

@@ -1,0 +1,143 @@
+// 64-bit programs on a 64-bit Windows (a WoW64 prefix; scripts/test runs
+// this suite alone in one): the 32-bit corvelle.exe starts its 64-bit helper,
+// which brings Razido64.dll into 64-bit programs, so that a 64-bit tray
+// client's icon is captured, hidden and shown from the grid and reached by a
+// click there exactly as a 32-bit one's. The helper ends with Corvelle,
+// however Corvelle ends, and a killed helper holds up no program's calls.
+
+#include "platform/win32/win32_api.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/hook_link.h"
+#include "platform/notify_records.h"
+#include "platform/win32/handle_cast.h"
+#include "platform/win32/handles.h"
+#include "tests/e2e/harness/harness.h"
+
+namespace corvelle {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The running helper's process ID, once there is one; 0 when none came.
+std::uint32_t WaitForHelper(std::chrono::milliseconds timeout = e2e::kDefaultTimeout) {
+  std::uint32_t pid = 0;
+  e2e::WaitUntil(
+      [&] {
+        for (const e2e::RunningProcess& process : e2e::RunningProcesses().value_or(
+                 std::vector<e2e::RunningProcess>{})) {
+          if (process.exeName == Hook64HelperName) pid = process.pid;
+        }
+        return pid != 0;
+      },
+      timeout);
+  return pid;
+}
+
+bool ProcessGone(std::uint32_t pid) {
+  const win32::UniqueProcess process(::OpenProcess(SYNCHRONIZE, FALSE, pid));
+  return !process || ::WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+}
+
+// Ends the process `pid` (not one this test started) and waits for its end.
+bool KillByPid(std::uint32_t pid) {
+  const win32::UniqueProcess process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+  if (!process || !::TerminateProcess(process.get(), 9)) return false;
+  return ::WaitForSingleObject(process.get(), 10000) == WAIT_OBJECT_0;
+}
+
+bool IsLastOf(const e2e::TraySpy& spy, WindowHandle owner, std::uint32_t id,
+              std::uint32_t message) {
+  const auto events = spy.EventsOf(owner, id);
+  return !events.empty() && events.back().message == message;
+}
+
+class Wow64E2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BOOL wow64 = FALSE;
+    ASSERT_TRUE(::IsWow64Process(::GetCurrentProcess(), &wow64) && wow64)
+        << "this suite needs a 64-bit prefix (WINEARCH=win64)";
+    e2e::DeleteSettings();
+  }
+  void TearDown() override { e2e::DeleteSettings(); }
+
+  e2e::CorvelleRun run_;
+};
+
+TEST_F(Wow64E2E, A64BitProgramsIconIsCapturedHiddenShownAndClickedFromTheGrid) {
+  e2e::TraySpy spy;
+  ASSERT_NO_FATAL_FAILURE(run_.Start());
+  const std::uint32_t helper = WaitForHelper();
+  ASSERT_NE(helper, 0u) << "no " << Hook64HelperName;
+
+  e2e::TrayClient client({"add id=5 tip=\"Sixty-four\""}, e2e::ToolPath("trayclient64.exe"));
+  ASSERT_TRUE(client.WaitForLine("notify add")) << client.Log().Dump();
+  const WindowHandle owner = client.Window("main");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::ListHoldsIcon(owner, 5); }))
+      << "the 64-bit client's icon is not in the list";
+
+  ASSERT_NO_FATAL_FAILURE(run_.ShowByOwnIcon(spy));
+  const HWND grid = e2e::FindChildOfClass(run_.Main(), "CorvelleGrid");
+  ASSERT_NE(grid, nullptr);
+  // The first row: its box, then its icon, in the row's middle.
+  POINT box{8, 8};
+  POINT icon{26, 8};
+  ::ClientToScreen(grid, &box);
+  ::ClientToScreen(grid, &icon);
+  ASSERT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt(box); },
+                              [&] { return IsLastOf(spy, owner, 5, nim::NIM_DELETE); }))
+      << "not hidden: " << e2e::Describe(spy.Events());
+  ASSERT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt(box); },
+                              [&] { return IsLastOf(spy, owner, 5, nim::NIM_ADD); }))
+      << "not shown again: " << e2e::Describe(spy.Events());
+  EXPECT_EQ(spy.EventsOf(owner, 5).back().tip, "Sixty-four");
+
+  const auto released = [&] {
+    return client.WaitForLine("callback win=main msg=0x8001 wparam=5 lparam=514", 0ms).has_value();
+  };
+  EXPECT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt(icon); }, released))
+      << client.Log().Dump();
+
+  // A normal exit takes the helper along.
+  ASSERT_NO_FATAL_FAILURE(run_.Exit(true));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return ProcessGone(helper); })) << "the helper stays";
+}
+
+TEST_F(Wow64E2E, TheHelperEndsWithAKilledCorvelleAndAKilledHelperHoldsUpNoProgram) {
+  ASSERT_NO_FATAL_FAILURE(run_.Start());
+  const std::uint32_t first = WaitForHelper();
+  ASSERT_NE(first, 0u);
+  run_.Process().Kill();
+  run_.Reset();
+  EXPECT_TRUE(e2e::WaitUntil([&] { return ProcessGone(first); }))
+      << "the helper outlives a killed Corvelle";
+
+  ASSERT_NO_FATAL_FAILURE(run_.Start());
+  const std::uint32_t second = WaitForHelper();
+  ASSERT_NE(second, 0u);
+  e2e::TrayClient client({"add id=7 tip=Before"}, e2e::ToolPath("trayclient64.exe"));
+  ASSERT_TRUE(client.WaitForLine("notify add")) << client.Log().Dump();
+  ASSERT_TRUE(KillByPid(second));
+
+  // Calls of a program the library is in, and of one started afterwards,
+  // return at once; the running Corvelle still hears the first.
+  ASSERT_TRUE(client.Run("modify id=7 tip=After"));
+  const auto modify = client.WaitForLine("notify modify");
+  ASSERT_TRUE(modify) << client.Log().Dump();
+  EXPECT_NE(modify->find("result=1"), std::string::npos) << *modify;
+  e2e::TrayClient later({"add id=8 tip=Later"}, e2e::ToolPath("trayclient64.exe"));
+  EXPECT_TRUE(later.WaitForLine("notify add")) << later.Log().Dump();
+  EXPECT_TRUE(run_.Running());
+  EXPECT_TRUE(e2e::ListHoldsIcon(client.Window("main"), 7));
+  ASSERT_NO_FATAL_FAILURE(run_.Exit(true));
+}
+
+}  // namespace
+}  // namespace corvelle
