@@ -76,9 +76,10 @@ class IWindows {
   virtual IconHandle CopyIcon(IconHandle icon) = 0;
   virtual void DestroyIcon(IconHandle icon) = 0;
 
-  // GetCursorPos: where the pointer is on the screen; (0, 0) when the
-  // system cannot tell (as for a desktop that is not the input desktop).
-  virtual ScreenPoint GetCursorPos() { return {}; }
+  // GetMessagePos: where the pointer was on the screen when the message
+  // the calling thread is handling was sent (the current position may have
+  // moved on since).
+  virtual ScreenPoint GetMessagePos() { return {}; }
 };
 
 }  // namespace corvelle

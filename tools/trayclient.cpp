@@ -21,6 +21,9 @@
 //       later ones). via=exe calls from this program's import table, via=dll
 //       from trayclient_dll.dll's (trayclient_dll64.dll's in the 64-bit
 //       trayclient64.exe), via=proc through GetProcAddress.
+//       setversion declares version=N (NIM_SETVERSION); the first-version
+//       records end before uVersion, so it needs the second version's size
+//       or more (488 for A, 936 for W; 504 and 952 in trayclient64.exe).
 //       thread=1 makes the call on a thread of its own and goes on at once;
 //       its "notify" line comes when the call returns.
 //   join                                        Waits for every thread=1 call.

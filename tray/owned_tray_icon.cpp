@@ -153,8 +153,9 @@ void TQvOwnedTrayIcon::Click(std::uint32_t mouseMessage, TClickSource source) {
   }
   // Such an owner finds its icon ID in lParam's high word and the anchor of
   // its menu in wParam, and opens its menu on WM_CONTEXTMENU, not on the
-  // release itself.
-  const ScreenPoint at = platform_.windows.GetCursorPos();
+  // release itself. The anchor is where the pointer was when the click (or
+  // key) that led here happened.
+  const ScreenPoint at = platform_.windows.GetMessagePos();
   const auto anchor = static_cast<WParam>(
       LowHigh(static_cast<std::uint32_t>(at.x), static_cast<std::uint32_t>(at.y)));
   const auto post = [&](std::uint32_t message) {

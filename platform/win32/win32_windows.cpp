@@ -68,10 +68,11 @@ bool Win32Windows::PostMessage(WindowHandle window, std::uint32_t message, WPara
   return ::PostMessageA(ToHwnd(window), message, wParam, lParam) != FALSE;
 }
 
-ScreenPoint Win32Windows::GetCursorPos() {
-  POINT point{};
-  if (!::GetCursorPos(&point)) return {};
-  return {point.x, point.y};
+ScreenPoint Win32Windows::GetMessagePos() {
+  // Signed words: a screen left of or above the main one has negative
+  // coordinates.
+  const DWORD position = ::GetMessagePos();
+  return {static_cast<SHORT>(LOWORD(position)), static_cast<SHORT>(HIWORD(position))};
 }
 
 LResult Win32Windows::SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,

@@ -38,7 +38,7 @@ class Win32Windows final : public IWindows {
   bool SetLayeredWindowAttributes(WindowHandle window, ColorRef colorKey, std::uint8_t alpha,
                                   std::uint32_t flags) override;
   IconHandle CopyIcon(IconHandle icon) override;
-  ScreenPoint GetCursorPos() override;
+  ScreenPoint GetMessagePos() override;
   void DestroyIcon(IconHandle icon) override;
 
  private:

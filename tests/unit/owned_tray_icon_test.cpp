@@ -377,7 +377,7 @@ TEST_F(OwnedTrayIconTest, ClickTakesTheFormOfTheVersionTheOwnerDeclared) {
       {5, msg::WM_RBUTTONUP, kMouse, {msg::WM_RBUTTONUP, kContext}},
   };
   TQvOwnedTrayIcon& icon = Capture(owner, 0x9009);
-  fake.windows.cursor = {-3, 700};  // left of the main screen
+  fake.windows.messagePos = {-3, 700};  // left of the main screen
   const WParam anchor = 0x02BCFFFD;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.version) + ": " + std::to_string(c.message));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/window_base.h"
@@ -18,6 +19,8 @@ constexpr std::size_t kOffsetFlags = 8;
 constexpr std::size_t kOffsetCallback = 12;
 constexpr std::size_t kOffsetTip = 16;
 constexpr std::size_t kTipUnits = 128;
+// After the tip, dwState, dwStateMask and the 256-unit balloon text.
+constexpr std::size_t kOffsetVersion = 792;
 constexpr std::size_t kOffsetIconWidth = 944;
 constexpr std::size_t kOffsetIconHeight = 948;
 constexpr std::size_t kHeaderSize = 960;
@@ -46,7 +49,9 @@ std::string Describe(const TrayEvent& event) {
   std::snprintf(text, sizeof text, "%s 0x%08x/%u flags=%u msg=0x%x icon=%ux%u tip='",
                 MessageName(event.message), event.window, event.id, event.flags,
                 event.callbackMessage, event.iconWidth, event.iconHeight);
-  return text + event.tip + "'";
+  std::string described = text + event.tip + "'";
+  if (event.message == NIM_SETVERSION) described += " version=" + std::to_string(event.version);
+  return described;
 }
 
 std::string Describe(const std::vector<TrayEvent>& events) {
@@ -83,6 +88,7 @@ class TraySpy::Window final : public win32::WindowBase {
       const auto* tip = reinterpret_cast<const wchar_t*>(data + kOffsetTip);
       event.tip = Narrow(std::wstring_view(tip, wcsnlen(tip, kTipUnits)));
     }
+    if (event.message == NIM_SETVERSION) event.version = ReadU32(data, size, kOffsetVersion);
     if (size > kHeaderSize) {
       event.iconWidth = ReadU32(data, size, kOffsetIconWidth);
       event.iconHeight = ReadU32(data, size, kOffsetIconHeight);

@@ -32,14 +32,15 @@ struct TrayEvent {
   std::string tip;                    // UTF-8, when NIF_TIP
   std::uint32_t iconWidth = 0;        // of the icon bits an add or modify carries
   std::uint32_t iconHeight = 0;
+  std::uint32_t version = 0;  // uVersion of NIM_SETVERSION
 
   bool Is(std::uint32_t nim, WindowHandle hwnd, std::uint32_t uid) const {
     return message == nim && window == hwnd && id == uid;
   }
 };
 
-// "add 0x00010062/1 flags=7 msg=0x4ad icon=32x32 tip='Corvelle'": for
-// failure messages.
+// "add 0x00010062/1 flags=7 msg=0x4ad icon=32x32 tip='Corvelle'" (and
+// " version=4" for NIM_SETVERSION): for failure messages.
 std::string Describe(const TrayEvent& event);
 std::string Describe(const std::vector<TrayEvent>& events);
 

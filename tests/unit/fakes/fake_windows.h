@@ -58,11 +58,11 @@ class FakeWindows final : public IWindows {
   std::vector<WindowHandle> redrawn;
   std::vector<WindowHandle> broughtToTop;
   std::vector<IconHandle> liveIconCopies;
-  ScreenPoint cursor;
+  ScreenPoint messagePos;
 
   std::unique_ptr<IMessageWindow> CreateMessageWindow(MessageHandler handler) override;
   LResult DefWindowProc(WindowHandle, std::uint32_t, WParam, LParam) override { return 0; }
-  ScreenPoint GetCursorPos() override { return cursor; }
+  ScreenPoint GetMessagePos() override { return messagePos; }
   bool PostMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                    LParam lParam) override;
   LResult SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
