@@ -14,13 +14,11 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/types.h"
 #include "platform/win32/handle_cast.h"
-#include "platform/win32/window_base.h"
 #include "tests/e2e/harness/harness.h"
 
 namespace corvelle {
@@ -28,28 +26,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t kOwnIconId = 6454667;
 constexpr std::uint32_t kVersion4Id = 4;
 constexpr std::uint32_t kClassicId = 3;
-
-// A hidden top-level window that hears "TaskbarCreated": Corvelle's start
-// is complete once it has asked the running programs for their icons.
-class TaskbarListener final : public win32::WindowBase {
- public:
-  TaskbarListener() : message_(::RegisterWindowMessageA("TaskbarCreated")) {
-    Create({.className = "NotifyVersionListener", .title = ""});
-  }
-  ~TaskbarListener() override { Destroy(); }
-  bool Told() const { return told_; }
-
- private:
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == message_) told_ = true;
-    return Default(message, wParam, lParam);
-  }
-  UINT message_;
-  bool told_ = false;
-};
 
 struct Callback {
   std::uint32_t wParam = 0;
@@ -92,14 +70,6 @@ std::vector<std::uint32_t> LParams(const std::vector<Callback>& callbacks) {
   return result;
 }
 
-BOOL CALLBACK FindGrid(HWND window, LPARAM data) {
-  char name[64] = {};
-  ::GetClassNameA(window, name, sizeof name);
-  if (::lstrcmpiA(name, "CorvelleGrid") != 0) return TRUE;
-  *reinterpret_cast<HWND*>(data) = window;
-  return FALSE;
-}
-
 // Gives input again only when its effect has not shown in a generous time:
 // most input here toggles a state or adds to a log that is compared whole,
 // so input that merely arrived late on a busy machine must not come twice.
@@ -120,44 +90,21 @@ class NotifyVersionE2E : public ::testing::Test {
   void SetUp() override { e2e::DeleteSettings(); }
   void TearDown() override { e2e::DeleteSettings(); }
 
-  void Start() {
-    const TaskbarListener listener;
-    app_.emplace(e2e::ToolPath("corvelle.exe"), std::vector<std::string>{});
-    ASSERT_TRUE(e2e::WaitUntil([&] { return (main_ = e2e::CorvelleMainWindow()) != nullptr; }))
-        << "no main window";
-    ASSERT_TRUE(e2e::WaitUntil(e2e::CorvelleReporting)) << "the hook was not switched on";
-    ASSERT_TRUE(e2e::WaitUntil([&] { return listener.Told(); }));
-  }
+  void Start() { ASSERT_NO_FATAL_FAILURE(run_.Start()); }
 
   // The own icon as it reached the notification area.
   e2e::TrayEvent OwnIcon() {
-    EXPECT_TRUE(spy_.WaitFor(
-        [](const auto& events) {
-          return std::any_of(events.begin(), events.end(), [](const e2e::TrayEvent& event) {
-            return event.message == nim::NIM_ADD && event.id == kOwnIconId;
-          });
-        },
-        10s))
-        << e2e::Describe(spy_.Events());
-    for (const e2e::TrayEvent& event : spy_.Events()) {
-      if (event.message == nim::NIM_ADD && event.id == kOwnIconId) return event;
-    }
-    return {};
+    EXPECT_TRUE(spy_.WaitFor(e2e::HasOwnIconAdd, 10s)) << e2e::Describe(spy_.Events());
+    return e2e::OwnIconAdd(spy_);
   }
 
   // A double click on the own icon shows the window in front.
-  void ShowWindow() {
-    const e2e::TrayEvent own = OwnIcon();
-    ::PostMessageA(win32::ToHwnd(own.window), own.callbackMessage, own.id, WM_LBUTTONDBLCLK);
-    ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(main_) != FALSE; }));
-    ASSERT_TRUE(e2e::WaitUntil([&] { return ::GetForegroundWindow() == main_; }));
-  }
+  void ShowWindow() { run_.ShowByOwnIcon(spy_); }
 
   // A point of the grid's row `row` in screen coordinates: rows are 18
   // pixels apart; the check box spans x 0-15, the icon 18-34.
   POINT GridPoint(int row, int x) {
-    HWND grid = nullptr;
-    ::EnumChildWindows(main_, &FindGrid, reinterpret_cast<LPARAM>(&grid));
+    const HWND grid = e2e::FindChildOfClass(run_.Main(), "CorvelleGrid");
     EXPECT_NE(grid, nullptr) << "no grid";
     POINT at{x, 18 * row + 8};
     ::ClientToScreen(grid, &at);
@@ -190,16 +137,10 @@ class NotifyVersionE2E : public ::testing::Test {
     return Callbacks(client).size() >= count;
   }
 
-  void Exit() {
-    ASSERT_TRUE(e2e::AnswerExit(main_, true)) << "no Exit button or no question";
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !app_->Running(); })) << "still running";
-    ASSERT_EQ(app_->Wait(0ms), 0u);
-    app_.reset();
-  }
+  void Exit() { run_.Exit(true); }
 
   e2e::TraySpy spy_;
-  std::optional<e2e::ChildProcess> app_;
-  HWND main_ = nullptr;
+  e2e::CorvelleRun run_;
 };
 
 TEST_F(NotifyVersionE2E, EachOwnerIsClickedInTheFormItDeclaredAndItsVersionIsDeclaredAgain) {

@@ -77,7 +77,9 @@ TEST_F(Wow64E2E, A64BitProgramsIconIsCapturedHiddenShownAndClickedFromTheGrid) {
   const std::uint32_t helper = WaitForHelper();
   ASSERT_NE(helper, 0u) << "no " << Hook64HelperName;
 
-  e2e::TrayClient client({"add id=5 tip=\"Sixty-four\""}, e2e::ToolPath("trayclient64.exe"));
+  // It declares the fourth version (on its second record, 504 bytes in 64-bit).
+  e2e::TrayClient client({"add id=5 tip=\"Sixty-four\"", "setversion id=5 version=4 size=504"},
+                         e2e::ToolPath("trayclient64.exe"));
   ASSERT_TRUE(client.WaitForLine("notify add")) << client.Log().Dump();
   const WindowHandle owner = client.Window("main");
   EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::ListHoldsIcon(owner, 5); }))
@@ -99,11 +101,22 @@ TEST_F(Wow64E2E, A64BitProgramsIconIsCapturedHiddenShownAndClickedFromTheGrid) {
       << "not shown again: " << e2e::Describe(spy.Events());
   EXPECT_EQ(spy.EventsOf(owner, 5).back().tip, "Sixty-four");
 
-  const auto released = [&] {
-    return client.WaitForLine("callback win=main msg=0x8001 wparam=5 lparam=514", 0ms).has_value();
+  // In the version-4 form: the message in the low word, the ID in the high
+  // one, and the selection after the release.
+  const auto received = [&](std::uint32_t message) {
+    const std::string lParam = " lparam=" + std::to_string((5u << 16) | message);
+    for (const std::string& line : client.Lines()) {
+      if (line.rfind("callback win=main msg=0x8001 ", 0) == 0 &&
+          line.find(lParam) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
   };
-  EXPECT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt(icon); }, released))
+  EXPECT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt(icon); },
+                              [&] { return received(WM_LBUTTONUP); }))
       << client.Log().Dump();
+  EXPECT_TRUE(e2e::WaitUntil([&] { return received(nim::NIN_SELECT); })) << client.Log().Dump();
 
   // A normal exit takes the helper along.
   ASSERT_NO_FATAL_FAILURE(run_.Exit(true));
