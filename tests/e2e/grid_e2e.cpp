@@ -159,8 +159,9 @@ TEST_F(GridE2E, ClickOnTheIconReachesTheClientAsItsCallback) {
   // Press and release one at a time, each once the one before has arrived.
   const POINT icon = host.Point(0, TTrayGridPart::tgpIcon);
   ASSERT_TRUE(PressUntil(icon, [&] { return !Callbacks().empty(); }));
-  ASSERT_TRUE(e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_LEFTUP)}));
-  ASSERT_TRUE(e2e::WaitUntil([&] { return Callbacks().size() >= 2; }))
+  // The release, too, can be lost without a trace: given again until it shows.
+  ASSERT_TRUE(e2e::InputUntil([] { return e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_LEFTUP)}); },
+                              [&] { return Callbacks().size() >= 2; }))
       << client.Lines().size() << " lines logged";
   EXPECT_EQ(Callbacks(),
             (std::vector<std::string>{"callback win=main msg=0x8001 wparam=1 lparam=513",
