@@ -61,9 +61,10 @@ class HookLink {
 
   // Loads the library, writes `reportWindow` into a new shared block and
   // switches the hook on, for 64-bit programs too where there are any (a
-  // helper that cannot be started leaves them unseen, nothing else). Throws std::runtime_error with "Error loading
-  // Razido.dll", "Cannot find the required DLL functions" or "Error while
-  // create file", after asking the framework to terminate.
+  // helper that cannot be started leaves them unseen, nothing else). Throws
+  // std::runtime_error with "Error loading Razido.dll", "Cannot find the
+  // required DLL functions" or "Error while create file", after asking the
+  // framework to terminate.
   void LoadHookLibrary(WindowHandle reportWindow);
 
   // Switches the hook off (and ends the 64-bit helper), frees the library,

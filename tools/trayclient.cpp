@@ -478,7 +478,9 @@ class Client {
       }
       auto notify = reinterpret_cast<DllNotifyFn>(reinterpret_cast<void*>(
           ::GetProcAddress(dll_.get(), wide ? "TrayClientNotifyW" : "TrayClientNotifyA")));
-      if (notify == nullptr) throw std::runtime_error(std::string(kClientDll) + " lacks its exports");
+      if (notify == nullptr) {
+        throw std::runtime_error(std::string(kClientDll) + " lacks its exports");
+      }
       return notify(message, data);
     }
     throw std::runtime_error("via must be exe, dll or proc");

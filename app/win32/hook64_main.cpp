@@ -60,8 +60,10 @@ int Serve() {
   // The process first: once it is held, its ID cannot go to another one.
   const UniqueProcess instance(::OpenProcess(SYNCHRONIZE, FALSE, processId));
   if (!instance) return 0;
-  const UniqueEvent on(::OpenEventA(EVENT_MODIFY_STATE, FALSE, Hook64OnEventName(processId).c_str()));
-  const UniqueEvent off(::OpenEventA(SYNCHRONIZE, FALSE, Hook64OffEventName(processId).c_str()));
+  const UniqueEvent on(
+      ::OpenEventA(EVENT_MODIFY_STATE, FALSE, Hook64OnEventName(processId).c_str()));
+  const UniqueEvent off(
+      ::OpenEventA(SYNCHRONIZE, FALSE, Hook64OffEventName(processId).c_str()));
   if (!on || !off) return 0;  // not an instance that asked for us
 
   const std::wstring libraryPath = BesideThisProgram(Hook64LibraryName);

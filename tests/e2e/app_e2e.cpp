@@ -80,7 +80,8 @@ TEST_F(AppE2E, ShowsItsOwnIconAfterFiveSecondsAndAnswersNoByRunningOn) {
   e2e::TraySpy spy;
   const auto start = std::chrono::steady_clock::now();
   Start();
-  EXPECT_FALSE(spy.WaitFor(e2e::HasOwnIconAdd, 4000ms)) << "too early: " << e2e::Describe(spy.Events());
+  EXPECT_FALSE(spy.WaitFor(e2e::HasOwnIconAdd, 4000ms))
+      << "too early: " << e2e::Describe(spy.Events());
   ASSERT_TRUE(spy.WaitFor(e2e::HasOwnIconAdd, 10s)) << e2e::Describe(spy.Events());
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_GE(elapsed, 4500ms);

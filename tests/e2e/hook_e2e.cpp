@@ -428,9 +428,10 @@ TEST_F(HookE2E, AFrozenListCostsAProgramOneBoundedWaitAndIsAskedAgainLater) {
 
 TEST_F(HookE2E, WhereTheEntriesCannotBeRedirectedHookOnInstallsNoHook) {
   // A process whose entry another patcher took first goes through the path
-  // of HookOn that finds nothing it can redirect. It runs its own copy of the library from a folder of its own: Wine keeps
-  // the global hooks of a program that ended without HookOff, and those load
-  // the built copy, never this one.
+  // of HookOn that finds nothing it can redirect. It runs its own copy of
+  // the library from a folder of its own: Wine keeps the global hooks of a
+  // program that ended without HookOff, and those load the built copy, never
+  // this one.
   const std::string folder = e2e::TempFilePath("nopatch", "");
   ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
   const std::string client = folder + "\\" + e2e::ClientName();
