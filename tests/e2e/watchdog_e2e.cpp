@@ -29,16 +29,8 @@ constexpr char kWindowTitle[] = "Corvelle watched window";
 constexpr UINT kMarker = WM_USER + 77;
 
 // The watchdogs that the process `parent` started.
-std::vector<DWORD> WatchdogsOf(DWORD parent) {
-  std::vector<DWORD> found;
-  for (const e2e::RunningProcess& process : e2e::RunningProcesses().value_or(
-           std::vector<e2e::RunningProcess>{})) {
-    if (process.parentPid == parent &&
-        ::lstrcmpiA(process.exeName.c_str(), "corvelle-watchdog.exe") == 0) {
-      found.push_back(process.pid);
-    }
-  }
-  return found;
+std::vector<std::uint32_t> WatchdogsOf(std::uint32_t parent) {
+  return e2e::ProcessesStartedBy(parent, "corvelle-watchdog.exe");
 }
 
 class WatchdogE2E : public ::testing::Test {
@@ -64,9 +56,6 @@ class WatchdogE2E : public ::testing::Test {
     const auto found = WatchdogsOf(app_->Pid());
     if (found.size() != 1) return {};
     return win32::UniqueProcess(::OpenProcess(SYNCHRONIZE, FALSE, found.front()));
-  }
-  static bool Ended(const win32::UniqueProcess& process) {
-    return ::WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
   }
 
   // A client whose icon Corvelle keeps from the notification area.
@@ -143,7 +132,8 @@ TEST_F(WatchdogE2E, CorvelleKilledGivesBackTheHiddenIconAndTheWindowSentToTheTra
     return !events.empty() && events.back().message == nim::NIM_ADD &&
            events.back().tip == "Hidden one";
   })) << e2e::Describe(spy_.Events());
-  EXPECT_TRUE(e2e::WaitUntil([&] { return Ended(watchdog); })) << "the watchdog runs on";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::ProcessEnded(watchdog); }))
+      << "the watchdog runs on";
 
   // Nothing of the dead instance keeps the next one from starting.
   app_.reset();
@@ -166,7 +156,7 @@ TEST_F(WatchdogE2E, ANormalExitTakesTheWatchdogAlongAndLeavesItNothingToDo) {
   ASSERT_TRUE(e2e::WaitUntil([&] { return !app_->Running(); })) << "still running";
   EXPECT_EQ(app_->Wait(0ms), 0u);
 
-  EXPECT_TRUE(Ended(watchdog)) << "the watchdog outlived the program";
+  EXPECT_TRUE(e2e::ProcessEnded(watchdog)) << "the watchdog outlived the program";
   EXPECT_TRUE(::IsWindowVisible(window.hwnd()));
   EXPECT_EQ(TaskbarCreatedSeen(), seenBefore) << "a normal exit broadcasts nothing";
 }

@@ -25,31 +25,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The running helper's process ID, once there is one; 0 when none came.
-std::uint32_t WaitForHelper(std::chrono::milliseconds timeout = e2e::kDefaultTimeout) {
-  std::uint32_t pid = 0;
-  e2e::WaitUntil(
-      [&] {
-        for (const e2e::RunningProcess& process : e2e::RunningProcesses().value_or(
-                 std::vector<e2e::RunningProcess>{})) {
-          if (process.exeName == Hook64HelperName) pid = process.pid;
-        }
-        return pid != 0;
-      },
-      timeout);
-  return pid;
-}
-
-bool ProcessGone(std::uint32_t pid) {
-  const win32::UniqueProcess process(::OpenProcess(SYNCHRONIZE, FALSE, pid));
-  return !process || ::WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
-}
-
-// Ends the process `pid` (not one this test started) and waits for its end.
-bool KillByPid(std::uint32_t pid) {
-  const win32::UniqueProcess process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
-  if (!process || !::TerminateProcess(process.get(), 9)) return false;
-  return ::WaitForSingleObject(process.get(), 10000) == WAIT_OBJECT_0;
+// The helper that the running Corvelle started, held so that its end can be
+// seen and it can be ended; empty when none came.
+win32::UniqueProcess HelperOf(e2e::CorvelleRun& run) {
+  std::vector<std::uint32_t> found;
+  e2e::WaitUntil([&] {
+    found = e2e::ProcessesStartedBy(run.Process().Pid(), Hook64HelperName);
+    return found.size() == 1;
+  });
+  if (found.size() != 1) return {};
+  return win32::UniqueProcess(
+      ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, found.front()));
 }
 
 bool IsLastOf(const e2e::TraySpy& spy, WindowHandle owner, std::uint32_t id,
@@ -74,8 +60,8 @@ class Wow64E2E : public ::testing::Test {
 TEST_F(Wow64E2E, A64BitProgramsIconIsCapturedHiddenShownAndClickedFromTheGrid) {
   e2e::TraySpy spy;
   ASSERT_NO_FATAL_FAILURE(run_.Start());
-  const std::uint32_t helper = WaitForHelper();
-  ASSERT_NE(helper, 0u) << "no " << Hook64HelperName;
+  const win32::UniqueProcess helper = HelperOf(run_);
+  ASSERT_TRUE(helper) << "no " << Hook64HelperName;
 
   // It declares the fourth version (on its second record, 504 bytes in 64-bit).
   e2e::TrayClient client({"add id=5 tip=\"Sixty-four\"", "setversion id=5 version=4 size=504"},
@@ -120,24 +106,25 @@ TEST_F(Wow64E2E, A64BitProgramsIconIsCapturedHiddenShownAndClickedFromTheGrid) {
 
   // A normal exit takes the helper along.
   ASSERT_NO_FATAL_FAILURE(run_.Exit(true));
-  EXPECT_TRUE(e2e::WaitUntil([&] { return ProcessGone(helper); })) << "the helper stays";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::ProcessEnded(helper); })) << "the helper stays";
 }
 
 TEST_F(Wow64E2E, TheHelperEndsWithAKilledCorvelleAndAKilledHelperHoldsUpNoProgram) {
   ASSERT_NO_FATAL_FAILURE(run_.Start());
-  const std::uint32_t first = WaitForHelper();
-  ASSERT_NE(first, 0u);
+  const win32::UniqueProcess first = HelperOf(run_);
+  ASSERT_TRUE(first);
   run_.Process().Kill();
   run_.Reset();
-  EXPECT_TRUE(e2e::WaitUntil([&] { return ProcessGone(first); }))
+  EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::ProcessEnded(first); }))
       << "the helper outlives a killed Corvelle";
 
   ASSERT_NO_FATAL_FAILURE(run_.Start());
-  const std::uint32_t second = WaitForHelper();
-  ASSERT_NE(second, 0u);
+  const win32::UniqueProcess second = HelperOf(run_);
+  ASSERT_TRUE(second);
   e2e::TrayClient client({"add id=7 tip=Before"}, e2e::ToolPath("trayclient64.exe"));
   ASSERT_TRUE(client.WaitForLine("notify add")) << client.Log().Dump();
-  ASSERT_TRUE(KillByPid(second));
+  ASSERT_TRUE(::TerminateProcess(second.get(), 9));
+  ASSERT_EQ(::WaitForSingleObject(second.get(), 10000), WAIT_OBJECT_0);
 
   // Calls of a program the library is in, and of one started afterwards,
   // return at once; the running Corvelle still hears the first.

@@ -43,6 +43,21 @@ std::optional<std::vector<RunningProcess>> RunningProcesses() {
   return processes;
 }
 
+std::vector<std::uint32_t> ProcessesStartedBy(std::uint32_t parentPid, std::string_view exeName) {
+  const std::string name(exeName);
+  std::vector<std::uint32_t> found;
+  for (const RunningProcess& process : RunningProcesses().value_or(std::vector<RunningProcess>{})) {
+    if (process.parentPid == parentPid && ::lstrcmpiA(process.exeName.c_str(), name.c_str()) == 0) {
+      found.push_back(process.pid);
+    }
+  }
+  return found;
+}
+
+bool ProcessEnded(const win32::UniqueProcess& process) {
+  return ::WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+}
+
 std::string ChildProcess::CommandLine(const std::string& exePath,
                                       const std::vector<std::string>& arguments) {
   std::string line = Quote(exePath);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/handles.h"
@@ -21,6 +22,10 @@ struct RunningProcess {
 
 // Every process of the system now; nothing when the list cannot be read.
 std::optional<std::vector<RunningProcess>> RunningProcesses();
+// The running processes named `exeName` (any case) that `parentPid` started.
+std::vector<std::uint32_t> ProcessesStartedBy(std::uint32_t parentPid, std::string_view exeName);
+// Whether the process held by `process` has ended.
+bool ProcessEnded(const win32::UniqueProcess& process);
 
 class ChildProcess {
  public:
