@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "app/hook_link.h"
-
 #include "hook/session_switch.h"
 #include "platform/notify_records.h"
 #include "platform/registry.h"
