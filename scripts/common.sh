@@ -32,7 +32,7 @@ ensure_packages() {
 }
 
 BASE_PACKAGES=(cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev
-  libbenchmark-dev mingw-w64 wine wine32:i386 wine64 xvfb xdotool nsis)
+  libbenchmark-dev ccache mingw-w64 wine wine32:i386 wine64 xvfb xdotool nsis)
 
 # configure + build one preset; -j2: the machine is shared.
 build_preset() {
