@@ -43,9 +43,9 @@ class IShell {
                             int showCommand) = 0;
 
   // CreateProcessA of the program `file` with the command line
-  // "\"file\" parameters", in `directory`, inheriting no handle and showing
-  // no window of its own at first. Null when it cannot be started (also where
-  // a platform cannot start programs).
+  // "\"file\" parameters", in `directory` (the caller's when empty),
+  // inheriting no handle; the program shows its windows as it chooses. Null
+  // when it cannot be started (also where a platform cannot start programs).
   virtual std::unique_ptr<IProcess> StartProcess(std::string_view file, std::string_view parameters,
                                                  std::string_view directory) {
     (void)file;

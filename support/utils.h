@@ -1,5 +1,7 @@
 #pragma once
-// Small stateless utilities shared by the whole program.
+// Small utilities shared by the whole program: paths and file names, the
+// executable behind a window (with a cache of process names), the system's
+// family.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,8 @@
 #pragma once
 // Notify-icon calls in other programs' names, made off the user-interface
-// thread by at most a few workers at once, in the order they were queued.
+// thread by at most a few workers at once. Workers take the calls in the
+// order they were queued; two calls taken by two workers may reach the shell
+// in either order.
 //
 // The dead-owner sweep may remove hundreds of icons in one pass (a program
 // that added many and ended). One worker per call would start them all at
