@@ -4,11 +4,10 @@
 
 #include <cstdint>
 
+#include "platform/process_contracts.h"
+
 namespace corvelle::hook {
 namespace {
-
-constexpr wchar_t kBlockName[] = L"it649233";
-constexpr DWORD kBlockSize = 4;
 
 // The block is opened once per process and kept: a new instance of the
 // program opens the same object again and writes its own window into it.
@@ -41,7 +40,7 @@ bool Before(volatile LONG& flag, volatile LONG& until) {
 }
 
 void StartPeriod(volatile LONG& flag, volatile LONG& until) {
-  InterlockedExchange(&until, static_cast<LONG>(GetTickCount() + kPassPeriodMs));
+  InterlockedExchange(&until, static_cast<LONG>(GetTickCount() + HookPassPeriodMs));
   InterlockedExchange(&flag, 1);
 }
 
@@ -103,12 +102,12 @@ const volatile std::uint32_t* BlockView() {
   if (void* view = g_view) return static_cast<const volatile std::uint32_t*>(view);
 
   if (Before(g_blockMissing, g_lookAgainAt)) return nullptr;
-  HANDLE block = OpenFileMappingW(FILE_MAP_READ, FALSE, kBlockName);
+  HANDLE block = OpenFileMappingA(FILE_MAP_READ, FALSE, HookBlockName);
   if (block == nullptr) {  // not created (yet): look again after a while
     StartPeriod(g_blockMissing, g_lookAgainAt);
     return nullptr;
   }
-  void* view = MapViewOfFile(block, FILE_MAP_READ, 0, 0, kBlockSize);
+  void* view = MapViewOfFile(block, FILE_MAP_READ, 0, 0, HookBlockSize);
   if (view == nullptr) {
     CloseHandle(block);
     return nullptr;
@@ -145,11 +144,11 @@ bool HostKeepsCall(const TrayNotifyRecord& record) {
   // may query the caller's window without a deadlock.
   const LRESULT sent = SendMessageTimeoutW(
       host, WM_COPYDATA, static_cast<WPARAM>(record.hWnd), reinterpret_cast<LPARAM>(&copy),
-      SMTO_NORMAL | SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &answer);
+      SMTO_NORMAL | SMTO_ABORTIFHUNG, HookAnswerTimeoutMs, &answer);
   // A hung program ends the wait at once and sets the same error; a window
   // that has gone sets another and costs no wait.
   const bool timedOut =
-      GetLastError() == ERROR_TIMEOUT || GetTickCount() - started >= kAnswerTimeoutMs;
+      GetLastError() == ERROR_TIMEOUT || GetTickCount() - started >= HookAnswerTimeoutMs;
   if (sent == 0 && timedOut) StartPeriod(g_passing, g_passUntil);
   return sent != 0 && answer == 1;
 }

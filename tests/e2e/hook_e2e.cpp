@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/hook_link.h"
-#include "hook/session_switch.h"
+#include "platform/process_contracts.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/win32_api.h"
@@ -30,8 +30,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The library's bound on one report (hook/host_report.h).
-constexpr auto kAnswerBound = 1000ms;
+// The library's bound on one report.
+constexpr std::chrono::milliseconds kAnswerBound{HookAnswerTimeoutMs};
 
 // Whether the process has loaded the hook library (from `path`, when given).
 bool HasHookLibrary(e2e::TrayClient& client, const std::string& path = {}) {
@@ -63,7 +63,7 @@ std::size_t ThreadCount() {
 // Whether the session's reporting switch exists (a handle held here would
 // keep it alive, so none is kept).
 bool SwitchExists() {
-  win32::UniqueEvent event(::OpenEventW(SYNCHRONIZE, FALSE, hook::kReportingSwitchName));
+  win32::UniqueEvent event(::OpenEventA(SYNCHRONIZE, FALSE, HookReportingSwitchName));
   return static_cast<bool>(event);
 }
 
