@@ -153,11 +153,4 @@ bool HostKeepsCall(const TrayNotifyRecord& record) {
   return sent != 0 && answer == 1;
 }
 
-void ReleaseHostBlock() {
-  if (g_view != nullptr) UnmapViewOfFile(g_view);
-  if (g_block != nullptr) CloseHandle(g_block);
-  g_view = nullptr;
-  g_block = nullptr;
-}
-
 }  // namespace corvelle::hook
