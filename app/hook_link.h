@@ -16,31 +16,13 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/process_contracts.h"
 
 namespace corvelle {
 
 inline constexpr char HookLibraryName[] = "Razido.dll";
-inline constexpr char HookBlockName[] = "it649233";
-inline constexpr std::uint32_t HookBlockSize = 4;
-
 inline constexpr char Hook64LibraryName[] = "Razido64.dll";
 inline constexpr char Hook64HelperName[] = "corvelle-hook64.exe";
-// Set by the helper of the instance with that process ID once its hooks are
-// on, and by the instance to end it.
-inline std::string Hook64OnEventName(std::uint32_t instanceProcessId) {
-  return "Local\\Corvelle.Hook64." + std::to_string(instanceProcessId) + ".On";
-}
-inline std::string Hook64OffEventName(std::uint32_t instanceProcessId) {
-  return "Local\\Corvelle.Hook64." + std::to_string(instanceProcessId) + ".Off";
-}
-// How long switching on waits for the helper's hooks, and switching off for
-// its end. The wait on is what lets "TaskbarCreated", sent right after,
-// bring 64-bit programs' icons in too.
-inline constexpr std::uint32_t Hook64StartWaitMs = 3000;
-// How long the helper keeps the hook that reaches 64-bit programs that were
-// already running (each is sent a message at once) before it settles.
-inline constexpr std::uint32_t Hook64CatchUpMs = 10000;
-inline constexpr std::uint32_t Hook64EndWaitMs = 3000;
 
 // Which library the link loads from the program's folder, and whether it
 // starts the 64-bit helper on a 64-bit Windows. The program takes the

@@ -16,15 +16,11 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/process_contracts.h"
 
 namespace corvelle {
 
 inline constexpr char AppTitle[] = "Corvelle";
-inline constexpr char ProgramMutexName[] = "Corvelle";
-inline constexpr char InstanceMarkerName[] = "ern735605";
-inline constexpr std::uint32_t InstanceMarkerSize = 4;
-inline constexpr char StartedEventName[] = "zaboj7452";
-inline constexpr std::uint32_t StartWaitMs = 10000;
 inline constexpr char PendingHookLibraryName[] = "Razido.dl_";
 inline constexpr char PendingHook64LibraryName[] = "Razido64.dl_";
 

@@ -23,14 +23,6 @@ void Put(std::span<std::byte> bytes, std::size_t offset, std::uint32_t value) {
 
 }  // namespace
 
-std::string WatchdogBlockName(std::uint32_t instanceProcessId) {
-  return "Local\\Corvelle.Watchdog." + std::to_string(instanceProcessId);
-}
-
-std::string WatchdogEndEventName(std::uint32_t instanceProcessId) {
-  return WatchdogBlockName(instanceProcessId) + ".End";
-}
-
 void WriteTrayedWindows(std::span<std::byte> block, std::span<const TrayedWindowRecord> records) {
   if (block.size() < WatchdogBlockSize) return;
   const std::size_t count = std::min(records.size(), WatchdogBlockCapacity);

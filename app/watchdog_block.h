@@ -15,15 +15,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <vector>
 
+#include "platform/process_contracts.h"
 #include "platform/types.h"
 
 namespace corvelle {
 
 inline constexpr char WatchdogExeName[] = "corvelle-watchdog.exe";
-inline constexpr std::uint32_t WatchdogBlockSize = 4096;
 inline constexpr std::size_t WatchdogHeaderSize = 16;
 inline constexpr std::size_t WatchdogRecordSize = 16;
 // The trayed windows the block can name; further ones are not guarded.
@@ -39,10 +38,6 @@ struct TrayedWindowRecord {
   std::uint32_t iconId = 0;     // notification area
   bool operator==(const TrayedWindowRecord&) const = default;
 };
-
-// "Local\Corvelle.Watchdog.<pid>" and "Local\Corvelle.Watchdog.<pid>.End".
-std::string WatchdogBlockName(std::uint32_t instanceProcessId);
-std::string WatchdogEndEventName(std::uint32_t instanceProcessId);
 
 // Writes `records` (the first WatchdogBlockCapacity of them) into `block`;
 // a block smaller than WatchdogBlockSize is left alone. The records go in

@@ -14,12 +14,9 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/process_contracts.h"
 
 namespace corvelle {
-
-// How long a normal end waits for the watchdog to go, so that no process of
-// the instance is left behind (an installer may replace its file next).
-inline constexpr std::uint32_t WatchdogEndWaitMs = 3000;
 
 class TWatchdogLink {
  public:

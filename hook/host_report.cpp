@@ -1,18 +1,17 @@
 #include "hook/host_report.h"
 
-#include <windows.h>
-
 #include <cstdint>
+
+#include "platform/process_contracts.h"
+#include "platform/win32/handles.h"
 
 namespace corvelle::hook {
 namespace {
 
-constexpr wchar_t kBlockName[] = L"it649233";
-constexpr DWORD kBlockSize = 4;
-
-// The block is opened once per process and kept: a new instance of the
-// program opens the same object again and writes its own window into it.
-// Whether reporting is on at all is decided before anyone looks here.
+// The block is opened once per process and kept, handle and view, to the
+// process's end: a new instance of the program opens the same object again
+// and writes its own window into it. Whether reporting is on at all is
+// decided before anyone looks here.
 HANDLE g_block = nullptr;
 void* volatile g_view = nullptr;
 
@@ -41,7 +40,7 @@ bool Before(volatile LONG& flag, volatile LONG& until) {
 }
 
 void StartPeriod(volatile LONG& flag, volatile LONG& until) {
-  InterlockedExchange(&until, static_cast<LONG>(GetTickCount() + kPassPeriodMs));
+  InterlockedExchange(&until, static_cast<LONG>(GetTickCount() + HookPassPeriodMs));
   InterlockedExchange(&flag, 1);
 }
 
@@ -70,11 +69,9 @@ DWORD FolderOf(wchar_t* path, DWORD length, DWORD capacity) {
 bool LivesInOurFolder(DWORD processId) {
   wchar_t exe[MAX_PATH * 2];
   DWORD exeLength = MAX_PATH * 2;
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-  if (process == nullptr) return false;
-  const BOOL named = QueryFullProcessImageNameW(process, 0, exe, &exeLength);
-  CloseHandle(process);
-  if (!named) return false;
+  const win32::UniqueProcess process(
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  if (!process || !QueryFullProcessImageNameW(process.get(), 0, exe, &exeLength)) return false;
 
   wchar_t library[MAX_PATH * 2];
   const DWORD libraryLength = GetModuleFileNameW(ThisModule(), library, MAX_PATH * 2);
@@ -103,22 +100,18 @@ const volatile std::uint32_t* BlockView() {
   if (void* view = g_view) return static_cast<const volatile std::uint32_t*>(view);
 
   if (Before(g_blockMissing, g_lookAgainAt)) return nullptr;
-  HANDLE block = OpenFileMappingW(FILE_MAP_READ, FALSE, kBlockName);
-  if (block == nullptr) {  // not created (yet): look again after a while
+  win32::UniqueMapping block(OpenFileMappingA(FILE_MAP_READ, FALSE, HookBlockName));
+  if (!block) {  // not created (yet): look again after a while
     StartPeriod(g_blockMissing, g_lookAgainAt);
     return nullptr;
   }
-  void* view = MapViewOfFile(block, FILE_MAP_READ, 0, 0, kBlockSize);
-  if (view == nullptr) {
-    CloseHandle(block);
-    return nullptr;
-  }
-  // Two threads may get here at once; the first to publish wins.
-  if (InterlockedCompareExchangePointer(&g_view, view, nullptr) != nullptr) {
-    UnmapViewOfFile(view);
-    CloseHandle(block);
-  } else {
-    g_block = block;
+  win32::UniqueView view(MapViewOfFile(block.get(), FILE_MAP_READ, 0, 0, HookBlockSize));
+  if (!view) return nullptr;
+  // Two threads may get here at once; the first to publish wins, and the
+  // other's handles go with its owners.
+  if (InterlockedCompareExchangePointer(&g_view, view.get(), nullptr) == nullptr) {
+    (void)view.release();
+    g_block = block.release();
   }
   return static_cast<const volatile std::uint32_t*>(g_view);
 }
@@ -145,20 +138,13 @@ bool HostKeepsCall(const TrayNotifyRecord& record) {
   // may query the caller's window without a deadlock.
   const LRESULT sent = SendMessageTimeoutW(
       host, WM_COPYDATA, static_cast<WPARAM>(record.hWnd), reinterpret_cast<LPARAM>(&copy),
-      SMTO_NORMAL | SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &answer);
+      SMTO_NORMAL | SMTO_ABORTIFHUNG, HookAnswerTimeoutMs, &answer);
   // A hung program ends the wait at once and sets the same error; a window
   // that has gone sets another and costs no wait.
   const bool timedOut =
-      GetLastError() == ERROR_TIMEOUT || GetTickCount() - started >= kAnswerTimeoutMs;
+      GetLastError() == ERROR_TIMEOUT || GetTickCount() - started >= HookAnswerTimeoutMs;
   if (sent == 0 && timedOut) StartPeriod(g_passing, g_passUntil);
   return sent != 0 && answer == 1;
-}
-
-void ReleaseHostBlock() {
-  if (g_view != nullptr) UnmapViewOfFile(g_view);
-  if (g_block != nullptr) CloseHandle(g_block);
-  g_view = nullptr;
-  g_block = nullptr;
 }
 
 }  // namespace corvelle::hook

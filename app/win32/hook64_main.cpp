@@ -16,6 +16,7 @@
 
 #include "app/hook_link.h"
 #include "app/win32/process_argument.h"
+#include "platform/process_contracts.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/win32_api.h"
 
@@ -23,6 +24,19 @@ namespace corvelle::win32 {
 namespace {
 
 using HookSwitch = void (*)();
+
+// The library's hooks, on for as long as this lives: whatever ends the
+// helper, they go off before the library is freed.
+class HooksOn {
+ public:
+  HooksOn(HookSwitch on, HookSwitch off) : off_(off) { on(); }
+  ~HooksOn() { off_(); }
+  HooksOn(const HooksOn&) = delete;
+  HooksOn& operator=(const HooksOn&) = delete;
+
+ private:
+  HookSwitch off_;
+};
 
 // The full path of the file `name` (plain ASCII) in this program's folder;
 // empty when it does not fit.
@@ -62,8 +76,7 @@ int Serve() {
   if (!instance) return 0;
   const UniqueEvent on(
       ::OpenEventA(EVENT_MODIFY_STATE, FALSE, Hook64OnEventName(processId).c_str()));
-  const UniqueEvent off(
-      ::OpenEventA(SYNCHRONIZE, FALSE, Hook64OffEventName(processId).c_str()));
+  const UniqueEvent off(::OpenEventA(SYNCHRONIZE, FALSE, Hook64OffEventName(processId).c_str()));
   if (!on || !off) return 0;  // not an instance that asked for us
 
   const std::wstring libraryPath = BesideThisProgram(Hook64LibraryName);
@@ -75,18 +88,25 @@ int Serve() {
       reinterpret_cast<HookSwitch>(::GetProcAddress(library.get(), "HookSettle"));
   if (hookOn == nullptr || hookOff == nullptr || hookSettle == nullptr) return 1;
 
-  hookOn();
+  const HooksOn hooks(hookOn, hookOff);
   ::SetEvent(on.get());
   const HANDLE waitFor[] = {off.get(), instance.get()};
   if (!WaitPumping(waitFor, 2, Hook64CatchUpMs)) {
     hookSettle();
     WaitPumping(waitFor, 2, INFINITE);
   }
-  hookOff();
   return 0;
 }
 
 }  // namespace
 }  // namespace corvelle::win32
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return corvelle::win32::Serve(); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  try {
+    return corvelle::win32::Serve();
+  } catch (...) {
+    // No one to tell: the instance sees the helper end, as when it cannot
+    // start, and the hooks are off again by now.
+    return 1;
+  }
+}

@@ -15,6 +15,7 @@
 #include "app/watchdog.h"
 #include "app/watchdog_block.h"
 #include "app/win32/process_argument.h"
+#include "platform/process_contracts.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_platform.h"

@@ -4,7 +4,7 @@
 //   bench_app.exe empty [window]   (started by the above) the empty program
 //
 // - Start: from process creation to the end of the main window's set-up
-//   (corvelle.exe sets the event "zaboj7452" there), against the empty
+//   (corvelle.exe sets its started event there), against the empty
 //   program's start to its message loop. Medians of RUNS starts (5).
 // - Memory: corvelle.exe holding 100 captured icons of a tray client, and
 //   the watchdog it starts beside itself, against the empty program, with
@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/process_contracts.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/win32_platform.h"
@@ -38,13 +39,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using corvelle::StartedEventName;
 using corvelle::win32::UniqueEvent;
 using corvelle::win32::UniqueProcess;
 using corvelle::win32::UniqueSnapshot;
 using corvelle::win32::UniqueThread;
 
 constexpr char kEmptyReady[] = "corvelle.bench_app.empty_ready";
-constexpr char kCorvelleReady[] = "zaboj7452";
 constexpr int kIcons = 100;
 
 std::string Beside(const std::string& name) {
@@ -245,8 +246,8 @@ int RunEmpty(bool withWindow) {
   ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists
   HWND window = nullptr;
   if (withWindow) {
-    window = ::CreateWindowExA(0, "STATIC", "bench empty", WS_POPUP, 0, 0, 10, 10, nullptr,
-                               nullptr, nullptr, nullptr);
+    window = ::CreateWindowExA(0, "STATIC", "bench empty", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               nullptr, nullptr);
     if (window == nullptr) return 1;
   }
   UniqueEvent ready(::OpenEventA(EVENT_MODIFY_STATE, FALSE, kEmptyReady));
@@ -274,7 +275,7 @@ int main(int argc, char** argv) {
     emptyStarts.push_back(TimedStart(self, kEmptyReady, empty));
     EndEmpty(empty);
     Started corvelle;
-    corvelleStarts.push_back(TimedStart(corvelleLine, kCorvelleReady, corvelle));
+    corvelleStarts.push_back(TimedStart(corvelleLine, StartedEventName, corvelle));
     EndCorvelle(corvelle);
   }
   const double emptyStart = Median(emptyStarts);
@@ -290,7 +291,7 @@ int main(int argc, char** argv) {
   Started emptyWithWindow;
   TimedStart(selfWithWindow, kEmptyReady, emptyWithWindow);
   Started corvelle;
-  TimedStart(corvelleLine, kCorvelleReady, corvelle);
+  TimedStart(corvelleLine, StartedEventName, corvelle);
   const std::string log = Beside("bench_app_trayclient.log");
   ::DeleteFileA(log.c_str());
   std::string clientLine = "\"" + Beside("trayclient.exe") + "\" /log \"" + log + "\"";
@@ -306,8 +307,8 @@ int main(int argc, char** argv) {
   const Memory emptyMemory = MemoryOf(empty.process.get());
   const Memory windowMemory = MemoryOf(emptyWithWindow.process.get());
   const Memory corvelleMemory = MemoryOf(corvelle.process.get());
-  for (const auto& [what, base] : {std::pair{"empty", emptyMemory},
-                                   std::pair{"empty with a window", windowMemory}}) {
+  for (const auto& [what, base] :
+       {std::pair{"empty", emptyMemory}, std::pair{"empty with a window", windowMemory}}) {
     std::printf(
         "memory: working set %s %.0f KiB, corvelle with %d icons %.0f KiB (ratio %.2f); "
         "private bytes %.0f KiB against %.0f KiB (ratio %.2f)\n",

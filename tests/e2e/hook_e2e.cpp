@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -17,7 +18,7 @@
 #include <vector>
 
 #include "app/hook_link.h"
-#include "hook/session_switch.h"
+#include "platform/process_contracts.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/win32_api.h"
@@ -30,8 +31,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The library's bound on one report (hook/host_report.h).
-constexpr auto kAnswerBound = 1000ms;
+// The library's bound on one report, and how long a program's calls pass
+// unasked after one that timed out.
+constexpr std::chrono::milliseconds kAnswerBound{HookAnswerTimeoutMs};
+constexpr std::chrono::milliseconds kPassPeriod{HookPassPeriodMs};
+// The tick count the library measures with moves in steps of up to 16 ms: a
+// call that waited the bound may measure this much less.
+constexpr auto kTickStep = 20ms;
+// Upper bounds hold on a machine with a load of ten on two cores, where one
+// notify call was measured to take up to half a second.
 
 // Whether the process has loaded the hook library (from `path`, when given).
 bool HasHookLibrary(e2e::TrayClient& client, const std::string& path = {}) {
@@ -63,7 +71,7 @@ std::size_t ThreadCount() {
 // Whether the session's reporting switch exists (a handle held here would
 // keep it alive, so none is kept).
 bool SwitchExists() {
-  win32::UniqueEvent event(::OpenEventW(SYNCHRONIZE, FALSE, hook::kReportingSwitchName));
+  win32::UniqueEvent event(::OpenEventA(SYNCHRONIZE, FALSE, HookReportingSwitchName));
   return static_cast<bool>(event);
 }
 
@@ -360,10 +368,10 @@ TEST_F(HookE2E, AHungListDelaysACallByNoMoreThanTheBoundAndADeadOneNotAtAll) {
   link.LoadHookLibrary(list.Handle());
   // This thread owns the list's window and stops pumping while the client runs.
   const auto hung = TimeClientCallUnpumped("add id=6 tip=waits");
-  // The tick count moves in steps of up to 16 ms; the upper margin only
-  // absorbs a loaded machine's scheduling, far below a second bound.
-  EXPECT_GE(hung, kAnswerBound - 20ms) << "the report waited for the list";
-  EXPECT_LT(hung, kAnswerBound + 2s) << "the wait is bounded";
+  EXPECT_GE(hung, kAnswerBound - kTickStep) << "the report waited for the list";
+  // Unbounded, the call would last until this thread pumps again, after the
+  // client has been given up on.
+  EXPECT_LT(hung, 4 * kAnswerBound) << "the wait is bounded";
   ASSERT_TRUE(spy.WaitFor([](const auto& events) {
     for (const auto& event : events) {
       if (event.id == 6 && event.message == nim::NIM_ADD) return true;
@@ -385,7 +393,7 @@ TEST_F(HookE2E, AHungListDelaysACallByNoMoreThanTheBoundAndADeadOneNotAtAll) {
   ASSERT_TRUE(view);
   std::memcpy(view.get(), &dead, sizeof dead);
   const auto killed = TimeClientCallUnpumped("add id=7 tip=dead");
-  EXPECT_LT(killed, kAnswerBound / 2) << "no wait on a dead window";
+  EXPECT_LT(killed, kAnswerBound - kTickStep) << "no wait on a dead window";
 }
 
 TEST_F(HookE2E, AFrozenListCostsAProgramOneBoundedWaitAndIsAskedAgainLater) {
@@ -396,6 +404,7 @@ TEST_F(HookE2E, AFrozenListCostsAProgramOneBoundedWaitAndIsAskedAgainLater) {
 
   // This thread owns the list's window and waits for the calls without
   // pumping: the list is frozen while another thread drives the program.
+  const auto start = std::chrono::steady_clock::now();
   auto calls = std::async(std::launch::async, [&] {
     for (int i = 0; i < 20; ++i) {
       if (!client.Run("modify id=61 tip=frozen" + std::to_string(i))) return false;
@@ -404,17 +413,21 @@ TEST_F(HookE2E, AFrozenListCostsAProgramOneBoundedWaitAndIsAskedAgainLater) {
   });
   ASSERT_EQ(calls.wait_for(60s), std::future_status::ready);
   ASSERT_TRUE(calls.get());
-  std::chrono::milliseconds total{};
-  int count = 0;
+  const auto span = std::chrono::steady_clock::now() - start;
+  std::vector<std::chrono::milliseconds> times;
   for (const std::string& line : client.Lines()) {
     const auto at = line.find(" ms=");
     if (line.rfind("notify modify", 0) != 0 || at == std::string::npos) continue;
-    total += std::chrono::milliseconds(std::stoll(line.substr(at + 4)));
-    ++count;
+    times.push_back(std::chrono::milliseconds(std::stoll(line.substr(at + 4))));
   }
-  EXPECT_EQ(count, 20);
-  EXPECT_GE(total, kAnswerBound - 20ms) << "the first call waited for the list";
-  EXPECT_LT(total, 2 * kAnswerBound + 500ms) << "one bounded wait, not one per call";
+  ASSERT_EQ(times.size(), 20u);
+  EXPECT_GE(times[0], kAnswerBound - kTickStep) << "the first call waited for the list";
+  // The list is asked again, and waited for, only once a pass period is
+  // over; however slowly the calls come, that leaves far fewer waits than
+  // calls.
+  const auto waits = std::count_if(times.begin(), times.end(),
+                                   [](auto time) { return time >= kAnswerBound - kTickStep; });
+  EXPECT_LE(waits, 1 + span / kPassPeriod) << "one bounded wait per period, not one per call";
   ASSERT_TRUE(spy.WaitForCount(owner, 61, 21)) << "every call reached the tray";
 
   // Pumping again: once the period is over, the program asks the list again.
@@ -517,6 +530,7 @@ TEST_F(HookE2E, SweepingAProgramsManyDeadIconsRunsAFewWorkersAndKeepsOthersAnswe
   ASSERT_TRUE(during);
   const auto at = during->find(" ms=");
   ASSERT_NE(at, std::string::npos);
+  // Answered, not timed out: a report that times out lasts the whole bound.
   EXPECT_LT(std::stoll(during->substr(at + 4)), kAnswerBound.count()) << *during;
   EXPECT_EQ(Captured(other.Window("main"), 1)->Tip, "during");
 }

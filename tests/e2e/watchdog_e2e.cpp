@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/watchdog_block.h"
 #include "platform/types.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
@@ -30,7 +31,7 @@ constexpr UINT kMarker = WM_USER + 77;
 
 // The watchdogs that the process `parent` started.
 std::vector<std::uint32_t> WatchdogsOf(std::uint32_t parent) {
-  return e2e::ProcessesStartedBy(parent, "corvelle-watchdog.exe");
+  return e2e::ProcessesStartedBy(parent, WatchdogExeName);
 }
 
 class WatchdogE2E : public ::testing::Test {

@@ -20,12 +20,12 @@ class HookLinkTest : public ::testing::Test {
     auto& exports = fake.modules.AddLibrary(kLibraryPath).exports;
     // What the library would see at each call.
     exports["HookOn"] = [this] {
-      events.push_back("on, block holds " + std::to_string(fake.kernel.ReadUInt32("it649233")));
+      events.push_back("on, block holds " + std::to_string(fake.kernel.ReadUInt32(HookBlockName)));
     };
     exports["HookOff"] = [this] {
       events.push_back("off, library held " +
                        std::to_string(fake.modules.References(kLibraryPath)) + ", block there " +
-                       std::to_string(fake.kernel.Exists("it649233")));
+                       std::to_string(fake.kernel.Exists(HookBlockName)));
     };
   }
 
@@ -47,7 +47,7 @@ TEST_F(HookLinkTest, LoadsFromTheProgramFolderAndWritesTheBlockBeforeSwitchingOn
   link.LoadHookLibrary(kListWindow);
   EXPECT_EQ(fake.modules.loads, std::vector<std::string>{kLibraryPath});
   EXPECT_EQ(events, std::vector<std::string>{"on, block holds " + std::to_string(kListWindow)});
-  EXPECT_EQ(fake.kernel.Find("it649233")->bytes.size(), 4u);
+  EXPECT_EQ(fake.kernel.Find(HookBlockName)->bytes.size(), HookBlockSize);
   EXPECT_TRUE(link.Loaded());
 }
 
@@ -57,7 +57,7 @@ TEST_F(HookLinkTest, UnloadSwitchesOffWhileLoadedThenFreesEverything) {
   link.UnloadHookLibrary();
   EXPECT_EQ(events, std::vector<std::string>{"off, library held 1, block there 1"});
   EXPECT_EQ(fake.modules.References(kLibraryPath), 0);
-  EXPECT_FALSE(fake.kernel.Exists("it649233"));
+  EXPECT_FALSE(fake.kernel.Exists(HookBlockName));
   EXPECT_FALSE(link.Loaded());
 
   link.UnloadHookLibrary();  // nothing left to do
@@ -86,7 +86,7 @@ TEST_F(HookLinkTest, MissingLibraryTerminatesThenRaises) {
   EXPECT_EQ(LoadError(), "Error loading Razido.dll");
   EXPECT_EQ(fake.modules.loads, std::vector<std::string>{"D:\\elsewhere\\Razido.dll"});
   EXPECT_EQ(events, std::vector<std::string>{"terminate"});
-  EXPECT_FALSE(fake.kernel.Exists("it649233"));
+  EXPECT_FALSE(fake.kernel.Exists(HookBlockName));
   link.UnloadHookLibrary();  // nothing to switch off
   EXPECT_EQ(events.size(), 1u);
 }
@@ -114,23 +114,23 @@ TEST_F(HookLinkTest, MissingExportTerminatesThenRaisesWithoutSwitchingOn) {
         std::runtime_error);
     EXPECT_EQ(terminated, 1);
     EXPECT_EQ(switched, 0);
-    EXPECT_FALSE(local.kernel.Exists("it649233"));
+    EXPECT_FALSE(local.kernel.Exists(HookBlockName));
   }
 }
 
 TEST_F(HookLinkTest, RefusedBlockTerminatesThenRaisesWithoutSwitchingOn) {
-  fake.kernel.refused.insert("it649233");
+  fake.kernel.refused.insert(HookBlockName);
   EXPECT_EQ(LoadError(), "Error while create file");
   EXPECT_EQ(events, std::vector<std::string>{"terminate"});
 }
 
 TEST_F(HookLinkTest, AStaleBlockIsOverwritten) {
-  auto stale = fake.kernel.CreateFileMapping("it649233", 4);
+  auto stale = fake.kernel.CreateFileMapping(HookBlockName, HookBlockSize);
   auto view = stale->MapViewOfFile(MapAccess::kWrite, 0, 0);
   const std::uint32_t old = 0x777;
   std::memcpy(view->Data(), &old, sizeof old);
   link.LoadHookLibrary(kListWindow);
-  EXPECT_EQ(fake.kernel.ReadUInt32("it649233"), kListWindow);
+  EXPECT_EQ(fake.kernel.ReadUInt32(HookBlockName), kListWindow);
 }
 
 TEST_F(HookLinkTest, OnA64BitWindowsTheHelperRunsFromSwitchingOnToSwitchingOff) {
@@ -143,8 +143,9 @@ TEST_F(HookLinkTest, OnA64BitWindowsTheHelperRunsFromSwitchingOnToSwitchingOff) 
     if (name == on && ++waitsOn == 3) fake.kernel.Find(on)->signaled = true;
   };
   fake.shell.onProcessWait = [&](fake::StartedProcess& helper, std::uint32_t timeoutMs) {
-    if (timeoutMs > 0) events.push_back("helper waited for, told to end " +
-                                        std::to_string(fake.kernel.Find(off)->signaled));
+    if (timeoutMs > 0)
+      events.push_back("helper waited for, told to end " +
+                       std::to_string(fake.kernel.Find(off)->signaled));
     *helper.ended = fake.kernel.Find(off)->signaled;
   };
 

@@ -103,8 +103,6 @@ TEST_F(WatchdogLinkTest, StartsTheWatchdogBesideTheProgramWithItsProcessId) {
   EXPECT_EQ(fake.shell.started[0].file, "C:\\Program Files\\Corvelle\\corvelle-watchdog.exe");
   EXPECT_EQ(fake.shell.started[0].parameters, "1000");
   EXPECT_EQ(fake.shell.started[0].directory, kFolder);
-  EXPECT_EQ(WatchdogBlockName(1000), "Local\\Corvelle.Watchdog.1000");
-  EXPECT_EQ(WatchdogEndEventName(1000), "Local\\Corvelle.Watchdog.1000.End");
   ASSERT_NE(BlockObject(), nullptr);
   EXPECT_TRUE(Published().empty());
   EXPECT_FALSE(EndSet());

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "app/hook_link.h"
-#include "hook/session_switch.h"
 #include "platform/notify_records.h"
+#include "platform/process_contracts.h"
 #include "platform/registry.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
@@ -69,7 +69,7 @@ bool RememberHidden(const char* exeName) {
 HWND CorvelleMainWindow() { return ::FindWindowA("CorvelleForm", "Corvelle"); }
 
 bool CorvelleReporting() {
-  const win32::UniqueEvent event(::OpenEventW(SYNCHRONIZE, FALSE, hook::kReportingSwitchName));
+  const win32::UniqueEvent event(::OpenEventA(SYNCHRONIZE, FALSE, HookReportingSwitchName));
   return event && ::WaitForSingleObject(event.get(), 0) == WAIT_OBJECT_0;
 }
 
