@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "framework/forms.h"
 #include "platform/text.h"
 
 namespace corvelle {
@@ -96,8 +95,7 @@ TApplication* TComponent::Application() const {
 }
 
 IPeerFactory* TComponent::PeerFactory() const {
-  const TApplication* application = Application();
-  return application != nullptr ? application->PeerFactory() : nullptr;
+  return owner_ != nullptr ? owner_->PeerFactory() : nullptr;
 }
 
 }  // namespace corvelle

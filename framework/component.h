@@ -97,8 +97,9 @@ class TComponent : public TObject {
   virtual void HandleException(std::exception_ptr error) noexcept;
   // The application at the root of the owner chain; none outside one.
   virtual TApplication* Application() const;
-  // The factory of real peers, when the application has one.
-  IPeerFactory* PeerFactory() const;
+  // The factory of real peers, when the application has one: asked along
+  // the owner chain, whose root, the application, answers.
+  virtual IPeerFactory* PeerFactory() const;
 
  protected:
   // Frees the owned components, last created first. A derived class whose

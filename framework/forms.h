@@ -113,7 +113,7 @@ class TApplication : public TComponent {
   // The help engine on HelpFile.
   bool HelpCommand(std::uint32_t command, std::uintptr_t data);
 
-  IPeerFactory* PeerFactory() const { return peerFactory_; }
+  IPeerFactory* PeerFactory() const override { return peerFactory_; }
   void SetPeerFactory(IPeerFactory* factory) { peerFactory_ = factory; }
 
   TPopupList& PopupList();

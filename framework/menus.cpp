@@ -4,7 +4,7 @@
 #include <bitset>
 #include <stdexcept>
 
-#include "framework/forms.h"
+#include "framework/forms.h"  // TApplication: the popup list it keeps, its platform
 
 namespace corvelle {
 namespace {
