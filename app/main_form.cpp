@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/program.h"
 #include "app/settings.h"
 #include "support/utils.h"
 #include "support/wnd_utils.h"
@@ -12,7 +13,6 @@ namespace corvelle {
 namespace {
 
 constexpr char kTaskbarCreated[] = "TaskbarCreated";
-constexpr char kStartEventName[] = "zaboj7452";
 constexpr std::uint32_t kExitBoxFlags = mb::MB_YESNO | mb::MB_ICONQUESTION | mb::MB_DEFBUTTON2;
 
 // Images of ilCheckIcons for the stay-on-top button.
@@ -300,8 +300,8 @@ void TfrmMain::CreateRunningState() {
     application->SetIcon(Icon);
     // The application window stays a tool window: no taskbar button.
     if (const WindowHandle window = application->Handle; window != 0) {
-      const auto exStyle = static_cast<std::uint32_t>(
-          platform_.windows.GetWindowLong(window, wnd::GWL_EXSTYLE));
+      const auto exStyle =
+          static_cast<std::uint32_t>(platform_.windows.GetWindowLong(window, wnd::GWL_EXSTYLE));
       platform_.windows.SetWindowLong(
           window, wnd::GWL_EXSTYLE,
           static_cast<std::int32_t>(wnd::WS_EX_TOOLWINDOW | (exStyle & wnd::WS_EX_APPWINDOW)));
@@ -376,10 +376,11 @@ void TfrmMain::CreateRunningState() {
   HookLibrary->LoadHookLibrary(TrayIconList->Handle());
   TrayIconList->QueueTaskbarBroadcast();  // icons that were there before the hook
 
-  // Releases a "/start" process that waits for this one; the handle stays
-  // open for the life of the process, as that process may still be opening it.
-  startEvent_ = platform_.kernel.OpenEvent(kStartEventName);
-  if (startEvent_) startEvent_->SetEvent();
+  // Releases a "/start" process that waits for this one. A handle of our own
+  // keeps the event for the life of the process, as that process may still
+  // be opening it.
+  startEvent_ = platform_.kernel.OpenEvent(StartedEventName);
+  SignalStarted(platform_);
 
   tmrTaskbarRestarted.SetEnabled(true);
   pgctrlMainChange();
@@ -581,8 +582,8 @@ void TfrmMain::hkShowTrayMenuSetHotKey() {
 void TfrmMain::UpdateHotKeyMarks() {
   const std::string text = Translate("Other", "HotKeyInUse", "in use by another program");
   const TQvHotKeyCollection& hotKeys = hkMain.HotKeys();
-  for (const auto& [mark, index] : {std::pair{&lblTrayIconManagerInUse, 0},
-                                    std::pair{&lblShowTrayMenuInUse, 1}}) {
+  for (const auto& [mark, index] :
+       {std::pair{&lblTrayIconManagerInUse, 0}, std::pair{&lblShowTrayMenuInUse, 1}}) {
     mark->SetCaption(text);
     mark->SetVisible(hotKeys.Items(static_cast<std::size_t>(index)).Refused());
   }
