@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/main_hot_keys.h"
 #include "app/program.h"
 #include "app/settings.h"
 #include "support/utils.h"
@@ -21,11 +22,6 @@ constexpr int kStayOnTopOnImage = 4;
 
 // The grid's border, which its single column leaves free.
 constexpr int kGridFrame = 4;
-
-// Hot keys as the program ships them: Ctrl+Alt+H, Ctrl+Alt+I, Ctrl+Alt+M.
-constexpr TShortCut kShowHotKey = 49224;
-constexpr TShortCut kShowTrayMenuHotKey = 49225;
-constexpr TShortCut kMinimizeHotKey = 49229;
 
 // The addresses behind the information panel's links.
 constexpr char kHomepageUrl[] = "https://corvelle.wystan.example/";
@@ -194,8 +190,8 @@ void TfrmMain::BuildControls() {
     bar->SetRange(TransparencyMin, TransparencyMax, 10);
     bar->SetPosition(TransparencyMax);
   }
-  hkTrayIconManager.SetHotKey(kShowHotKey);
-  hkShowTrayMenu.SetHotKey(kMinimizeHotKey);
+  hkTrayIconManager.SetHotKey(DefaultShowMainWindowHotKey);
+  hkShowTrayMenu.SetHotKey(DefaultMinimizeToTrayHotKey);
 
   // Commands.
   aExit.SetCaption("E&xit");
@@ -222,7 +218,9 @@ void TfrmMain::BuildControls() {
   ppmnTray.Items().Add(itmExit);
 
   // The global hot keys, registered from the start.
-  for (TShortCut shortCut : {kShowHotKey, kShowTrayMenuHotKey, kMinimizeHotKey}) {
+  // In the order of MainHotKey.
+  for (TShortCut shortCut :
+       {DefaultShowMainWindowHotKey, DefaultShowTrayMenuHotKey, DefaultMinimizeToTrayHotKey}) {
     TQvHotKey& item = hkMain.HotKeys().Add();
     item.SetHotKey(shortCut);
     item.SetEnabled(true);
@@ -257,9 +255,15 @@ void TfrmMain::WireHandlers() {
   aStayOnTop.OnExecute = run(&TfrmMain::aStayOnTopExecute);
   tmrTaskbarRestarted.SetOnTimer([this] { tmrTaskbarRestartedTimer(); });
   tmrSetAutoStart.SetOnTimer([this] { tmrSetAutoStartTimer(); });
-  hkMain.HotKeys().Items(0).OnHotKey = [this](TQvHotKey&) { hkMainHotKeys0HotKey(); };
-  hkMain.HotKeys().Items(1).OnHotKey = [this](TQvHotKey&) { hkMainHotKeys1HotKey(); };
-  hkMain.HotKeys().Items(2).OnHotKey = [this](TQvHotKey&) { hkMainHotKeys2HotKey(); };
+  HotKeyOf(hkMain, MainHotKey::ShowMainWindow).OnHotKey = [this](TQvHotKey&) {
+    hkMainHotKeys0HotKey();
+  };
+  HotKeyOf(hkMain, MainHotKey::ShowTrayMenu).OnHotKey = [this](TQvHotKey&) {
+    hkMainHotKeys1HotKey();
+  };
+  HotKeyOf(hkMain, MainHotKey::MinimizeToTray).OnHotKey = [this](TQvHotKey&) {
+    hkMainHotKeys2HotKey();
+  };
 }
 
 // ---- Creation and destruction ----
@@ -403,7 +407,7 @@ void TfrmMain::CreateTrayMenu() {
   };
   TrayMenuItems->UpdateIconActions = [this] { UpdateIconActions(); };
   TrayMenuItems->SetShowTrayMenuHotKeyEnabled = [this](bool enabled) {
-    hkMain.HotKeys().Items(1).SetEnabled(enabled);
+    HotKeyOf(hkMain, MainHotKey::ShowTrayMenu).SetEnabled(enabled);
     UpdateHotKeyMarks();
   };
 }
@@ -570,22 +574,22 @@ void TakeHotKey(TQvHotKey& item, TShortCut hotKey) {
 }  // namespace
 
 void TfrmMain::hkTrayIconManagerSetHotKey() {
-  TakeHotKey(hkMain.HotKeys().Items(0), hkTrayIconManager.HotKey());
+  TakeHotKey(HotKeyOf(hkMain, MainHotKey::ShowMainWindow), hkTrayIconManager.HotKey());
   UpdateHotKeyMarks();
 }
 
 void TfrmMain::hkShowTrayMenuSetHotKey() {
-  TakeHotKey(hkMain.HotKeys().Items(1), hkShowTrayMenu.HotKey());
+  TakeHotKey(HotKeyOf(hkMain, MainHotKey::ShowTrayMenu), hkShowTrayMenu.HotKey());
   UpdateHotKeyMarks();
 }
 
 void TfrmMain::UpdateHotKeyMarks() {
   const std::string text = Translate("Other", "HotKeyInUse", "in use by another program");
-  const TQvHotKeyCollection& hotKeys = hkMain.HotKeys();
-  for (const auto& [mark, index] :
-       {std::pair{&lblTrayIconManagerInUse, 0}, std::pair{&lblShowTrayMenuInUse, 1}}) {
+  for (const auto& [mark, hotKey] :
+       {std::pair{&lblTrayIconManagerInUse, MainHotKey::ShowMainWindow},
+        std::pair{&lblShowTrayMenuInUse, MainHotKey::ShowTrayMenu}}) {
     mark->SetCaption(text);
-    mark->SetVisible(hotKeys.Items(static_cast<std::size_t>(index)).Refused());
+    mark->SetVisible(HotKeyOf(hkMain, hotKey).Refused());
   }
 }
 

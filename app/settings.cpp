@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/main_form.h"
+#include "app/main_hot_keys.h"
 #include "support/registry.h"
 #include "support/utils.h"
 
@@ -57,17 +58,18 @@ void TfrmMain::LoadSettings() {
 
   guarded([&] {
     hkTrayIconManager.SetHotKey(static_cast<TShortCut>(
-        number("ShowHotKey", defaultOf(hkMain.HotKeys().Items(0).HotKey()))));
-    hkMain.HotKeys().Items(0).SetHotKey(hkTrayIconManager.HotKey());
+        number("ShowHotKey", defaultOf(HotKeyOf(hkMain, MainHotKey::ShowMainWindow).HotKey()))));
+    HotKeyOf(hkMain, MainHotKey::ShowMainWindow).SetHotKey(hkTrayIconManager.HotKey());
   });
   guarded([&] {
-    hkShowTrayMenu.SetHotKey(static_cast<TShortCut>(
-        number("ShowTrayMenuHotKey", defaultOf(hkMain.HotKeys().Items(1).HotKey()))));
-    hkMain.HotKeys().Items(1).SetHotKey(hkShowTrayMenu.HotKey());
+    hkShowTrayMenu.SetHotKey(static_cast<TShortCut>(number(
+        "ShowTrayMenuHotKey", defaultOf(HotKeyOf(hkMain, MainHotKey::ShowTrayMenu).HotKey()))));
+    HotKeyOf(hkMain, MainHotKey::ShowTrayMenu).SetHotKey(hkShowTrayMenu.HotKey());
   });
   guarded([&] {
-    hkMain.HotKeys().Items(2).SetHotKey(static_cast<TShortCut>(
-        number("MinimizeHotKey", defaultOf(hkMain.HotKeys().Items(2).HotKey()))));
+    HotKeyOf(hkMain, MainHotKey::MinimizeToTray)
+        .SetHotKey(static_cast<TShortCut>(number(
+            "MinimizeHotKey", defaultOf(HotKeyOf(hkMain, MainHotKey::MinimizeToTray).HotKey()))));
   });
   guarded([&] { chbxHideTrayIcon.SetChecked(number("HideTrayIcon", "0") != 0); });
   guarded([&] {
@@ -144,10 +146,9 @@ void TfrmMain::SaveSettings() {
     auto write = [&](std::string_view name, std::int64_t value) {
       writer.WriteString(name, std::to_string(value));
     };
-    const TQvHotKeyCollection& hotKeys = hkMain.HotKeys();
-    write("ShowHotKey", hotKeys.Items(0).HotKey());
-    write("ShowTrayMenuHotKey", hotKeys.Items(1).HotKey());
-    write("MinimizeHotKey", hotKeys.Items(2).HotKey());
+    write("ShowHotKey", HotKeyOf(hkMain, MainHotKey::ShowMainWindow).HotKey());
+    write("ShowTrayMenuHotKey", HotKeyOf(hkMain, MainHotKey::ShowTrayMenu).HotKey());
+    write("MinimizeHotKey", HotKeyOf(hkMain, MainHotKey::MinimizeToTray).HotKey());
     write("HideTrayIcon", chbxHideTrayIcon.Checked());
     write("MainWindowTransparency", trbrMainWnd.Position());
     write("TaskbarTransparency", trbrTaskbar.Position());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_hot_keys.h"
 #include "tests/unit/fakes/notify_record.h"
 #include "tests/unit/main_form_fixture.h"
 
@@ -59,10 +60,9 @@ TEST_F(MainFormTest, CreationGivesTheApplicationWindowTheIconAndNoTaskbarButton)
     std::uint32_t after;
   };
   constexpr std::uint32_t kTopmost = 0x8;
-  for (const Case& c : {Case{0, wnd::WS_EX_TOOLWINDOW},
-                        Case{kTopmost | wnd::WS_EX_LAYERED, wnd::WS_EX_TOOLWINDOW},
-                        Case{wnd::WS_EX_APPWINDOW | kTopmost,
-                             wnd::WS_EX_TOOLWINDOW | wnd::WS_EX_APPWINDOW}}) {
+  for (const Case& c :
+       {Case{0, wnd::WS_EX_TOOLWINDOW}, Case{kTopmost | wnd::WS_EX_LAYERED, wnd::WS_EX_TOOLWINDOW},
+        Case{wnd::WS_EX_APPWINDOW | kTopmost, wnd::WS_EX_TOOLWINDOW | wnd::WS_EX_APPWINDOW}}) {
     NewApplication();
     const WindowHandle window = fake.windows.AddWindow(fake.windows.ownProcessId, "App");
     fake.windows.Window(window).exStyle = static_cast<std::int32_t>(c.before);
@@ -292,7 +292,7 @@ TEST_F(MainFormTest, AHotKeyHeldElsewhereIsMarkedUntilANewOneRegisters) {
     form.hkTrayIconManagerSetHotKey();
     EXPECT_EQ(form.lblTrayIconManagerInUse.Visible(), marked) << hotKey;
   }
-  EXPECT_TRUE(form.hkMain.HotKeys().Items(0).Enabled());
+  EXPECT_TRUE(HotKeyOf(form.hkMain, MainHotKey::ShowMainWindow).Enabled());
   EXPECT_TRUE(fake.hotKeys.IsRegistered(kCtrlAlt, 'J'));
 }
 

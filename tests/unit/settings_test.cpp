@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_hot_keys.h"
 #include "tests/unit/main_form_fixture.h"
 
 namespace corvelle {
@@ -16,10 +17,9 @@ class SettingsTest : public ::testing::Test, public MainFormHarness {};
 
 TEST_F(SettingsTest, FirstRunTakesTheDefaults) {
   TfrmMain& form = Start();
-  const TQvHotKeyCollection& keys = form.hkMain.HotKeys();
-  EXPECT_EQ(keys.Items(0).HotKey(), 49224);
-  EXPECT_EQ(keys.Items(1).HotKey(), 49225);
-  EXPECT_EQ(keys.Items(2).HotKey(), 49229);
+  EXPECT_EQ(HotKeyOf(form.hkMain, MainHotKey::ShowMainWindow).HotKey(), 49224);
+  EXPECT_EQ(HotKeyOf(form.hkMain, MainHotKey::ShowTrayMenu).HotKey(), 49225);
+  EXPECT_EQ(HotKeyOf(form.hkMain, MainHotKey::MinimizeToTray).HotKey(), 49229);
   EXPECT_EQ(form.hkShowTrayMenu.HotKey(), 49225);
   EXPECT_EQ(form.TrayIconList->InactiveInterval(), 3000);
   EXPECT_EQ(form.edInactiveInterval.Value(), 3000);
@@ -63,11 +63,11 @@ TEST_F(SettingsTest, ValuesAreClampedAndAppliedByTheirRules) {
        }},
       {"ShowHotKey", "garbage",
        [](MainFormHarness&, TfrmMain& form) {
-         EXPECT_EQ(form.hkMain.HotKeys().Items(0).HotKey(), 49224);
+         EXPECT_EQ(HotKeyOf(form.hkMain, MainHotKey::ShowMainWindow).HotKey(), 49224);
        }},
       {"MinimizeHotKey", "16461",  // Ctrl+M
        [](MainFormHarness&, TfrmMain& form) {
-         EXPECT_EQ(form.hkMain.HotKeys().Items(2).HotKey(), 16461);
+         EXPECT_EQ(HotKeyOf(form.hkMain, MainHotKey::MinimizeToTray).HotKey(), 16461);
        }},
       {"StayOnTop", "1",
        [](MainFormHarness&, TfrmMain& form) {
@@ -141,7 +141,7 @@ TEST_F(SettingsTest, SaveWritesEveryValueButTheReadOnlyOneAndLoadsBack) {
 
   NewApplication();
   TfrmMain& again = Start();
-  EXPECT_EQ(again.hkMain.HotKeys().Items(0).HotKey(), 16456);
+  EXPECT_EQ(HotKeyOf(again.hkMain, MainHotKey::ShowMainWindow).HotKey(), 16456);
   EXPECT_TRUE(again.TrayIconList->AddNewIconToBegin);
   EXPECT_EQ(again.TrayIconList->RecentlyUsedInterval, 12.0);
 }
