@@ -16,10 +16,6 @@ namespace {
 constexpr char kTaskbarCreated[] = "TaskbarCreated";
 constexpr std::uint32_t kExitBoxFlags = mb::MB_YESNO | mb::MB_ICONQUESTION | mb::MB_DEFBUTTON2;
 
-// Images of ilCheckIcons for the stay-on-top button.
-constexpr int kStayOnTopOffImage = 3;
-constexpr int kStayOnTopOnImage = 4;
-
 // The grid's border, which its single column leaves free.
 constexpr int kGridFrame = 4;
 
@@ -200,7 +196,7 @@ void TfrmMain::BuildControls() {
   aShowMainWindow.SetHint("Show All Icons");
   aHelp.SetCaption("&Help");
   aStayOnTop.SetHint("Stay on top");
-  aStayOnTop.SetImageIndex(kStayOnTopOffImage);
+  aStayOnTop.SetImageIndex(StayOnTopOffImage);
   btnHelp.SetAction(&aHelp);
   btnExit.SetAction(&aExit);
   btnStayOnTop.SetAction(&aStayOnTop);
@@ -355,8 +351,8 @@ void TfrmMain::CreateRunningState() {
   IconCommands = std::make_unique<TIconCommands>(*this, platform_, *TrayGrid, TrayIconList.get(),
                                                  *HookLibrary);
   btnRestoreIcons.SetAction(&IconCommands->aRestoreIcons);
-  aStayOnTop.SetImageIndex(kStayOnTopOffImage);
-  btnStayOnTop.SetGlyph(&IconCommands->ilCheckIcons, kStayOnTopOffImage);
+  aStayOnTop.SetImageIndex(StayOnTopOffImage);
+  btnStayOnTop.SetGlyph(&IconCommands->ilCheckIcons, StayOnTopOffImage);
   CreateTrayMenu();
 
   if (application != nullptr) {
@@ -561,38 +557,6 @@ void TfrmMain::hkMainHotKeys2HotKey() {
   MinimizeWindowToTray(GetRootOwner(platform_, platform_.windows.GetForegroundWindow()));
 }
 
-namespace {
-
-// The editor's combination for `item`. One that another program held is
-// tried again under the new combination, which may be free.
-void TakeHotKey(TQvHotKey& item, TShortCut hotKey) {
-  const bool refused = item.Refused() && hotKey != item.HotKey();
-  item.SetHotKey(hotKey);
-  if (refused) item.SetEnabled(true);
-}
-
-}  // namespace
-
-void TfrmMain::hkTrayIconManagerSetHotKey() {
-  TakeHotKey(HotKeyOf(hkMain, MainHotKey::ShowMainWindow), hkTrayIconManager.HotKey());
-  UpdateHotKeyMarks();
-}
-
-void TfrmMain::hkShowTrayMenuSetHotKey() {
-  TakeHotKey(HotKeyOf(hkMain, MainHotKey::ShowTrayMenu), hkShowTrayMenu.HotKey());
-  UpdateHotKeyMarks();
-}
-
-void TfrmMain::UpdateHotKeyMarks() {
-  const std::string text = Translate("Other", "HotKeyInUse", "in use by another program");
-  for (const auto& [mark, hotKey] :
-       {std::pair{&lblTrayIconManagerInUse, MainHotKey::ShowMainWindow},
-        std::pair{&lblShowTrayMenuInUse, MainHotKey::ShowTrayMenu}}) {
-    mark->SetCaption(text);
-    mark->SetVisible(HotKeyOf(hkMain, hotKey).Refused());
-  }
-}
-
 // ---- Windows sent to the tray ----
 
 WindowHandle TfrmMain::ApplicationWindow() {
@@ -623,79 +587,6 @@ void TfrmMain::tmrTaskbarRestartedTimer() {
 void TfrmMain::tmrSetAutoStartTimer() {
   if (Autostart && !chbxNotLoadAtStartup.Checked()) Autostart->WriteEntry();
 }
-
-// ---- Options ----
-
-void TfrmMain::chbxHideTrayIconClick() {
-  if (OwnTrayIcon) OwnTrayIcon->SetVisible(!chbxHideTrayIcon.Checked());
-}
-
-void TfrmMain::chbxNotLoadAtStartupClick() {
-  if (Autostart) Autostart->SetAutoStart(!chbxNotLoadAtStartup.Checked());
-}
-
-void TfrmMain::edInactiveIntervalChange() {
-  if (TrayIconList) TrayIconList->SetInactiveInterval(edInactiveInterval.Value());
-}
-
-void TfrmMain::chbxAddToBeginClick() {
-  if (TrayIconList) TrayIconList->AddNewIconToBegin = chbxAddToBegin.Checked();
-}
-
-void TfrmMain::chbxShowNameOfExecutableClick() {
-  if (TrayIconList) TrayIconList->ShowExeName = chbxShowNameOfExecutable.Checked();
-}
-
-void TfrmMain::chbxHideLongTimeNotUsedClick() {
-  if (TrayIconList) TrayIconList->HideLongTimeNotUsed = chbxHideLongTimeNotUsed.Checked();
-}
-
-void TfrmMain::edRecentlyUsedIntervalChange() {
-  if (TrayIconList) TrayIconList->RecentlyUsedInterval = edRecentlyUsedInterval.Value();
-}
-
-void TfrmMain::SetWindowTransparency(WindowHandle window, int alpha) {
-  if (window == 0) return;
-  if (alpha < TransparencyMax) {
-    SetWindowAlpha(platform_, window, true, static_cast<std::uint8_t>(alpha), false, 0);
-    return;
-  }
-  // Fully opaque is a window without the layered style, which costs the
-  // system nothing to draw: the style comes off, or is never put on.
-  const auto exStyle =
-      static_cast<std::uint32_t>(platform_.windows.GetWindowLong(window, wnd::GWL_EXSTYLE));
-  if ((exStyle & wnd::WS_EX_LAYERED) != 0) SetWindowAlpha(platform_, window, false, 0, false, 0);
-}
-
-void TfrmMain::trbrTaskbarChange() {
-  SetWindowTransparency(platform_.windows.FindWindow("Shell_TrayWnd", {}), trbrTaskbar.Position());
-}
-
-void TfrmMain::trbrMainWndChange() { SetWindowTransparency(Handle(), trbrMainWnd.Position()); }
-
-void TfrmMain::aStayOnTopExecute() {
-  const bool onTop = btnStayOnTop.Down();
-  aStayOnTop.SetChecked(onTop);
-  if (IconCommands) {
-    btnStayOnTop.SetGlyph(&IconCommands->ilCheckIcons,
-                          onTop ? kStayOnTopOnImage : kStayOnTopOffImage);
-  }
-  SetStayOnTop(onTop);
-  trbrMainWndChange();
-}
-
-void TfrmMain::chbxStayOnTopClick() {
-  SetStayOnTop(chbxStayOnTop.Checked());
-  trbrMainWndChange();
-}
-
-void TfrmMain::cbbxLanguageChange() {
-  if (LangManager) LangManager->LoadLanguageByIndex(cbbxLanguage.ItemIndex());
-  if (TrayIconList) TrayIconList->NoTitleStr = Translate("Other", "NoTitle", "<no title>");
-  UpdateHotKeyMarks();
-}
-
-// ---- Commands ----
 
 void TfrmMain::aHelpExecute() {
   TApplication* application = Application();

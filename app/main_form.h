@@ -14,6 +14,8 @@
 
 #include "app/hook_link.h"
 #include "app/icon_commands.h"
+#include "app/main_form_layout.h"
+#include "app/settings.h"
 #include "app/tray_menu.h"
 #include "app/trayed_windows.h"
 #include "framework/action.h"
@@ -38,8 +40,9 @@ namespace corvelle {
 // The IconID of the program's own icon in the notification area.
 inline constexpr std::uint32_t OwnTrayIconID = 6454667;
 
-inline constexpr int MainFormWidth = 330;
-inline constexpr int MainFormHeight = 470;
+// Images of ilCheckIcons for the stay-on-top button.
+inline constexpr int StayOnTopOffImage = 3;
+inline constexpr int StayOnTopOnImage = 4;
 inline constexpr char VersionText[] = "Version: 1.5";
 inline constexpr ColorRef LinkLabelColor = 99 | (199 << 8) | (251 << 16);
 
@@ -62,9 +65,14 @@ class TfrmMain : public TForm {
   void FormKeyDown(std::uint16_t& key, TShiftState shift);
   std::optional<LResult> WndProc(std::uint32_t message, WParam wParam, LParam lParam) override;
 
-  // ---- Settings (settings.cpp) ----
+  // ---- Settings (main_form_options.cpp) ----
   void LoadSettings();
   void SaveSettings();
+  // Puts the values `read` names into the controls, each as its handler
+  // would have it from the user.
+  void ApplySettings(const MainSettings& settings, const SettingsRead& read);
+  // The values as the controls hold them.
+  MainSettings CurrentSettings();
 
   std::string Translate(std::string_view section, std::string_view key,
                         std::string_view defaultValue) const;
@@ -85,7 +93,7 @@ class TfrmMain : public TForm {
   // The application's hidden window, which is refused like the main window.
   WindowHandle ApplicationWindow();
 
-  // ---- Handlers ----
+  // ---- Handlers (the options page's in main_form_options.cpp) ----
   void hkMainHotKeys0HotKey();
   void hkMainHotKeys1HotKey();
   void hkMainHotKeys2HotKey();
