@@ -16,21 +16,6 @@ namespace {
 constexpr char kTaskbarCreated[] = "TaskbarCreated";
 constexpr std::uint32_t kExitBoxFlags = mb::MB_YESNO | mb::MB_ICONQUESTION | mb::MB_DEFBUTTON2;
 
-// The grid's border, which its single column leaves free.
-constexpr int kGridFrame = 4;
-
-// The addresses behind the information panel's links.
-constexpr char kHomepageUrl[] = "https://corvelle.wystan.example/";
-constexpr char kSupportAddress[] = "support@corvelle.wystan.example";
-constexpr char kDesignUrl[] = "https://design.wystan.example/";
-
-template <typename T>
-T& Placed(T& control, TControl& parent, int left, int top, int width, int height) {
-  control.SetParent(&parent);
-  control.SetBounds(left, top, width, height);
-  return control;
-}
-
 }  // namespace
 
 TfrmMain::TfrmMain(Platform& platform, IMenuSystem& menus)
@@ -101,81 +86,7 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::BuildControls() {
-  SetCaption("Corvelle");
-  SetBounds(100, 75, MainFormWidth, MainFormHeight);
-  MaximizeBox = false;
-  KeyPreview = true;
-
-  Placed(pgctrlMain, *this, 0, 0, 322, 404);
-  Placed(tsTrayIconManager, pgctrlMain, 0, 0, 0, 0).SetCaption("&Tray Icon List");
-  tsTrayIconManager.HelpContext = 1;
-  Placed(tsOptions, pgctrlMain, 0, 0, 0, 0).SetCaption("&Options");
-  tsOptions.HelpContext = 2;
-
-  // The list page: the grid above (made with the window), its restore
-  // button below.
-  Placed(btnRestoreIcons, tsTrayIconManager, 4, 346, 306, 25).SetCaption("&Restore icons");
-
-  // The options page.
-  Placed(lblLanguage, tsOptions, 8, 8, 100, 16).SetCaption("Language");
-  Placed(cbbxLanguage, tsOptions, 150, 4, 160, 200);
-  Placed(chbxHideTrayIcon, tsOptions, 8, 30, 140, 18).SetCaption("Hide Tray Icon");
-  Placed(chbxNotLoadAtStartup, tsOptions, 150, 30, 160, 18).SetCaption("Don't load at startup");
-  Placed(chbxStayOnTop, tsOptions, 8, 30, 140, 18).SetCaption("Stay on top");
-  chbxStayOnTop.SetVisible(false);
-  Placed(lblTrayIconManager, tsOptions, 8, 56, 140, 16).SetCaption("Show main window");
-  Placed(hkTrayIconManager, tsOptions, 150, 52, 90, 21);
-  Placed(lblShowTrayMenu, tsOptions, 8, 80, 140, 16).SetCaption("Show tray menu");
-  Placed(hkShowTrayMenu, tsOptions, 150, 76, 90, 21);
-  for (TLabel* mark : {&lblTrayIconManagerInUse, &lblShowTrayMenuInUse}) {
-    Placed(*mark, tsOptions, 244, mark == &lblTrayIconManagerInUse ? 51 : 75, 68, 24);
-    mark->SetVisible(false);
-  }
-
-  Placed(grbxTrayIconList, tsOptions, 4, 102, 306, 136).SetCaption("Tray icon list");
-  Placed(lblInactiveInterval, grbxTrayIconList, 8, 20, 180, 16)
-      .SetCaption("Inactive interval (ms)");
-  Placed(edInactiveInterval, grbxTrayIconList, 196, 16, 100, 21);
-  Placed(chbxAddToBegin, grbxTrayIconList, 8, 40, 288, 18).SetCaption("Add new icon to top");
-  Placed(chbxReverIconsMenu, grbxTrayIconList, 8, 58, 288, 18).SetCaption("Revert icons menu");
-  Placed(chbxShowNameOfExecutable, grbxTrayIconList, 8, 76, 288, 18)
-      .SetCaption("Show name of executable");
-  Placed(chbxHideLongTimeNotUsed, grbxTrayIconList, 8, 94, 288, 18)
-      .SetCaption("Hide seldom used icons");
-  Placed(lblRecentlyUsedInterval, grbxTrayIconList, 8, 116, 180, 16)
-      .SetCaption("Hide if not used (days)");
-  Placed(edRecentlyUsedInterval, grbxTrayIconList, 196, 112, 100, 21);
-
-  Placed(grbxOther, tsOptions, 4, 242, 306, 76).SetCaption("Other");
-  Placed(lblTaskbar, grbxOther, 8, 22, 140, 16).SetCaption("Taskbar transparency");
-  Placed(trbrTaskbar, grbxOther, 150, 16, 150, 26);
-  Placed(lblMainWnd, grbxOther, 8, 50, 140, 16).SetCaption("Main window transparency");
-  Placed(trbrMainWnd, grbxOther, 150, 44, 150, 26);
-
-  // The information panel: the title and version over their shadows, and
-  // the three links beside their captions.
-  Placed(lblCorvelleShadow, tsOptions, 9, 325, 100, 16);
-  Placed(lblCorvelle, tsOptions, 8, 324, 100, 16);
-  Placed(lblVersionShadow, tsOptions, 9, 343, 100, 16);
-  Placed(lblVersion, tsOptions, 8, 342, 100, 16);
-  Placed(lblHomepageCaption, tsOptions, 120, 322, 60, 14).SetCaption("Homepage:");
-  Placed(lblHomepage, tsOptions, 182, 322, 128, 14).SetCaption("corvelle.wystan.example");
-  lblHomepage.SetURL(kHomepageUrl);
-  lblHomepage.SetHint(kHomepageUrl);
-  Placed(lblSupportCaption, tsOptions, 120, 338, 60, 14).SetCaption("Support:");
-  Placed(lblSupport, tsOptions, 182, 338, 128, 14).SetCaption(kSupportAddress);
-  lblSupport.SetURL(std::string("mailto:") + kSupportAddress);
-  lblSupport.SetHint(std::string("mailto:") + kSupportAddress);
-  Placed(lblDesignCaption, tsOptions, 120, 354, 60, 14).SetCaption("Design:");
-  Placed(lblDesign, tsOptions, 182, 354, 128, 14).SetCaption("Wystan Design");
-  lblDesign.SetURL(kDesignUrl);
-  lblDesign.SetHint(kDesignUrl);
-
-  // The bottom strip and the stay-on-top button at the top right.
-  Placed(btnHelp, *this, 8, 410, 75, 25);
-  Placed(btnExit, *this, 239, 410, 75, 25);
-  Placed(btnStayOnTop, *this, 300, 1, 20, 20);
-  btnStayOnTop.SetGroupIndex(1);
+  LayOutMainForm(*this);
 
   // Ranges and initial values; the handlers are not wired yet, so nothing runs.
   edInactiveInterval.SetRange(InactiveIntervalMin, InactiveIntervalMax, 500);
@@ -343,7 +254,7 @@ void TfrmMain::CreateRunningState() {
   TrayIconList->AutoSort = true;
 
   TrayGrid = &Create<TQvTrayGrid>("TrayGrid", platform_, TrayIconList.get());
-  Placed(*TrayGrid, tsTrayIconManager, 4, 4, 306, 336);
+  PlaceTrayGrid(*TrayGrid, tsTrayIconManager);
   TrayGrid->SetTitle("Name");
   HookLibrary = std::make_unique<HookLink>(platform_, [application] {
     if (application != nullptr) application->Terminate();
@@ -466,9 +377,9 @@ std::optional<LResult> TfrmMain::WndProc(std::uint32_t message, WParam wParam, L
     case msg::WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MinMaxInfo*>(lParam);
       if (info == nullptr) return std::nullopt;
-      info->minTrackSize[0] = MainFormWidth;
-      info->minTrackSize[1] = MainFormHeight;
-      info->maxTrackSize[0] = MainFormWidth;
+      info->minTrackSize[0] = DesignToPixels(MainFormWidth);
+      info->minTrackSize[1] = DesignToPixels(MainFormHeight);
+      info->maxTrackSize[0] = DesignToPixels(MainFormWidth);
       info->maxTrackSize[1] = platform_.system.GetSystemMetrics(wnd::SM_CYSCREEN);
       return std::nullopt;
     }
@@ -497,7 +408,7 @@ void TfrmMain::FormKeyDown(std::uint16_t& key, TShiftState shift) {
 }
 
 void TfrmMain::FormShow() {
-  if (TrayGrid != nullptr) TrayGrid->SetColWidth(TrayGrid->Width() - kGridFrame);
+  if (TrayGrid != nullptr) TrayGrid->SetColWidth(TrayGrid->Width() - DesignToPixels(GridFrame));
 }
 
 void TfrmMain::pgctrlMainChange() {

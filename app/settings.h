@@ -48,10 +48,10 @@ struct MainSettings {
   bool showNameOfExecutable = false;
   bool hideLongTimeNotUsed = false;
   int recentlyUsedInterval = 5;
-  int left = 100;
-  int top = 75;
-  int width = MainFormWidth;
-  int height = MainFormHeight;
+  int left = DesignToPixels(MainFormLeft);
+  int top = DesignToPixels(MainFormTop);
+  int width = DesignToPixels(MainFormWidth);
+  int height = DesignToPixels(MainFormHeight);
   // Read, never written.
   bool ifNoTitleThenExeName = false;
   // The chosen language file's name; empty for none.
