@@ -13,7 +13,6 @@
 namespace corvelle {
 namespace {
 
-constexpr char kTaskbarCreated[] = "TaskbarCreated";
 constexpr std::uint32_t kExitBoxFlags = mb::MB_YESNO | mb::MB_ICONQUESTION | mb::MB_DEFBUTTON2;
 
 }  // namespace
@@ -74,7 +73,8 @@ TfrmMain::TfrmMain(Platform& platform, IMenuSystem& menus)
       itmShowMainWindow(Create<TMenuItem>("itmShowMainWindow")),
       itmExit(Create<TMenuItem>("itmExit")),
       platform_(platform),
-      menus_(menus) {
+      menus_(menus),
+      running_(*this, platform, menus) {
   BuildControls();
   WireHandlers();
 }
@@ -175,28 +175,11 @@ void TfrmMain::WireHandlers() {
 
 // ---- Creation and destruction ----
 
-void TfrmMain::FormCreate() {
-  Autostart = std::make_unique<TWinAutostart>(
-      platform_, "Corvelle", "/start", TAutoStartKind::askLocalMachine, TAutoStartKey::askRunOnce);
-  CreatePeers();
+void TfrmMain::FormCreate() { running_.SetUp(); }
 
-  std::exception_ptr error;
-  try {
-    CreateRunningState();
-  } catch (...) {
-    error = std::current_exception();
-  }
-  // Whatever happened, the autostart value follows the option.
-  try {
-    Autostart->SetAutoStart(!chbxNotLoadAtStartup.Checked());
-  } catch (...) {
-    if (!error) error = std::current_exception();
-  }
-  created_ = true;
-  if (error) std::rethrow_exception(error);
-}
+void TfrmMain::FormDestroy() { running_.TearDown(); }
 
-void TfrmMain::CreateRunningState() {
+void TfrmMain::PrepareWindow() {
   TApplication* application = Application();
   const std::string title = application != nullptr ? application->Title : std::string("Corvelle");
   SetCaption(title);
@@ -218,157 +201,32 @@ void TfrmMain::CreateRunningState() {
           static_cast<std::int32_t>(wnd::WS_EX_TOOLWINDOW | (exStyle & wnd::WS_EX_APPWINDOW)));
     }
   }
-
-  TrayedWindowIcons = std::make_unique<TTrayedWindows>(platform_);
   const bool layering = IsLayeringAvailable(platform_);
   trbrTaskbar.SetEnabled(layering);
   trbrMainWnd.SetEnabled(layering);
-  TaskbarCreatedMessage = platform_.windows.RegisterWindowMessage(kTaskbarCreated);
   pgctrlMain.SetActivePageIndex(0);
-
-  TrayIconList = std::make_unique<TQvOwnedTrayIconListEx>(platform_);
-  TrayIconList->OwnedTrayIconChanged = [this](TQvOwnedTrayIconList& sender, int index,
-                                              TQvOwnedTrayIconOper oper) {
-    if (TrayMenuItems) TrayMenuItems->TrayIconListChanged(sender, index, oper);
-  };
-  TrayIconList->OwnedTrayIconAfterDelete = [this](TQvOwnedTrayIconList&, int index) {
-    OwnedTrayIconAfterDelete(index);
-  };
-  TrayIconList->ExcludeIcon.ExeName = platform_.system.ExecutablePath();
-
-  OwnTrayIcon = std::make_unique<TQvtrayIcon>(platform_, Caption(), Icon, Handle(), OwnTrayIconID);
-  OwnTrayIcon->SetTip(title);
-  // The icon's window belongs to no component: its handlers run in the
-  // form's guard, so that their errors reach the application's box.
-  OwnTrayIcon->OnDblClick = [this](TQvtrayIcon&, TMouseButton button) {
-    Guarded([&] { TrayIconDblClick(button); });
-  };
-  OwnTrayIcon->OnMouseUp = [this](TQvtrayIcon& sender, TMouseButton button) {
-    Guarded([&] {
-      if (TrayMenuItems) TrayMenuItems->TrayIconMouseUp(sender, button);
-    });
-  };
-  OwnTrayIcon->UseThread = true;
-
-  TrayIconList->ExcludeIcon.IconID = OwnTrayIconID;
-  TrayIconList->AutoSort = true;
-
-  TrayGrid = &Create<TQvTrayGrid>("TrayGrid", platform_, TrayIconList.get());
-  PlaceTrayGrid(*TrayGrid, tsTrayIconManager);
-  TrayGrid->SetTitle("Name");
-  HookLibrary = std::make_unique<HookLink>(platform_, [application] {
-    if (application != nullptr) application->Terminate();
-  });
-  IconCommands = std::make_unique<TIconCommands>(*this, platform_, *TrayGrid, TrayIconList.get(),
-                                                 *HookLibrary);
-  btnRestoreIcons.SetAction(&IconCommands->aRestoreIcons);
-  aStayOnTop.SetImageIndex(StayOnTopOffImage);
-  btnStayOnTop.SetGlyph(&IconCommands->ilCheckIcons, StayOnTopOffImage);
-  CreateTrayMenu();
-
-  if (application != nullptr) {
-    LangManager = std::make_unique<TQvLangManager>(*application);
-    LangManager->SetLangDirectory(std::string(ExtractFilePath(platform_.system.ExecutablePath())));
-    for (std::size_t i = 0; i < LangManager->Count(); ++i) {
-      cbbxLanguage.Items().Add(LangManager->Strings(i), LangManager->Objects(i));
-    }
-  }
-
-  try {
-    LoadSettings();
-  } catch (const std::exception&) {
-    // The settings read so far stay.
-  }
-  TrayIconList->AddNewIconToBegin = chbxAddToBegin.Checked();
-  TrayIconList->ShowExeName = chbxShowNameOfExecutable.Checked();
-  UpdateHotKeyMarks();
-
-  UpdateIconActions();
-  HookLibrary->LoadHookLibrary(TrayIconList->Handle());
-  TrayIconList->QueueTaskbarBroadcast();  // icons that were there before the hook
-
-  // Releases a "/start" process that waits for this one. A handle of our own
-  // keeps the event for the life of the process, as that process may still
-  // be opening it.
-  startEvent_ = platform_.kernel.OpenEvent(StartedEventName);
-  SignalStarted(platform_);
-
-  tmrTaskbarRestarted.SetEnabled(true);
-  pgctrlMainChange();
 }
 
-void TfrmMain::CreateTrayMenu() {
-  TApplication* application = Application();
-  auto* popupList =
-      application != nullptr ? dynamic_cast<TQvPopupList*>(&application->PopupList()) : nullptr;
-  // Without the menu unit in place the menu keeps its fixed items only.
-  if (popupList == nullptr) return;
-  TrayMenuItems = std::make_unique<TrayMenu>(platform_, menus_, *popupList, ppmnTray, Handle());
-  TrayMenuItems->TrayIconList = TrayIconList.get();
-  TrayMenuItems->RevertIconsMenu = [this] { return chbxReverIconsMenu.Checked(); };
-  TrayMenuItems->UpdateRowCount = [this] {
-    if (TrayGrid != nullptr) TrayGrid->UpdateRowCount();
-  };
-  TrayMenuItems->RedrawRow = [this](int index) {
-    if (TrayGrid != nullptr) TrayGrid->RedrawRow(TrayGrid->FixedRows() + index);
-  };
-  TrayMenuItems->UpdateIconActions = [this] { UpdateIconActions(); };
-  TrayMenuItems->SetShowTrayMenuHotKeyEnabled = [this](bool enabled) {
-    HotKeyOf(hkMain, MainHotKey::ShowTrayMenu).SetEnabled(enabled);
-    UpdateHotKeyMarks();
-  };
+void TfrmMain::ConnectIconCommands(TIconCommands& commands) {
+  btnRestoreIcons.SetAction(&commands.aRestoreIcons);
+  aStayOnTop.SetImageIndex(StayOnTopOffImage);
+  btnStayOnTop.SetGlyph(&commands.ilCheckIcons, StayOnTopOffImage);
+}
+
+void TfrmMain::ListLanguages(const TQvLangManager& languages) {
+  for (std::size_t i = 0; i < languages.Count(); ++i) {
+    cbbxLanguage.Items().Add(languages.Strings(i), languages.Objects(i));
+  }
 }
 
 void TfrmMain::UpdateIconActions() {
-  if (IconCommands) IconCommands->UpdateIconActions();
-}
-
-void TfrmMain::FormDestroy() {
-  if (!created_ || destroyed_) return;
-  destroyed_ = true;
-  // Each step in its own guard: a refused registry write must not keep the
-  // hidden icons and windows from coming back.
-  Guarded([&] {
-    if (HookLibrary) HookLibrary->UnloadHookLibrary();
-  });
-  Guarded([&] { SaveSettings(); });
-  Guarded([&] {
-    if (!Autostart) return;
-    Autostart->SetAutoStart(!chbxNotLoadAtStartup.Checked());
-    Autostart.reset();
-  });
-  Autostart.reset();
-  Guarded([&] {
-    if (TrayGrid != nullptr) TrayGrid->SetTrayIconList(nullptr);
-    if (IconCommands) IconCommands->SetTrayIconList(nullptr);
-    if (TrayMenuItems) TrayMenuItems->TrayIconList = nullptr;
-  });
-  Guarded([&] {
-    if (!TrayIconList) return;
-    TrayIconList->OwnedTrayIconChanged = nullptr;
-    for (int i = 0; i < TrayIconList->Count(); ++i) TrayIconList->Items(i).UseThread = false;
-    TrayIconList->ShowAllIcons();
-  });
-  Guarded([&] { TrayIconList.reset(); });
-  Guarded([&] {
-    if (!OwnTrayIcon) return;
-    OwnTrayIcon->UseThread = false;
-    OwnTrayIcon.reset();
-  });
-  Guarded([&] {
-    if (TrayedWindowIcons) TrayedWindowIcons->RestoreAll();
-  });
-  TrayedWindowIcons.reset();
-  TrayMenuItems.reset();
-  IconCommands.reset();
-  HookLibrary.reset();
-  LangManager.reset();
+  if (running_.IconCommands) running_.IconCommands->UpdateIconActions();
 }
 
 // ---- The window ----
 
 std::optional<LResult> TfrmMain::WndProc(std::uint32_t message, WParam wParam, LParam lParam) {
-  if (TaskbarCreatedMessage != 0 && message == TaskbarCreatedMessage) {
+  if (running_.TaskbarCreatedMessage != 0 && message == running_.TaskbarCreatedMessage) {
     TaskbarCreated();
     return std::nullopt;
   }
@@ -394,7 +252,7 @@ std::optional<LResult> TfrmMain::WndProc(std::uint32_t message, WParam wParam, L
 }
 
 void TfrmMain::TaskbarCreated() {
-  if (Autostart) Autostart->SetAutoStart(true);
+  if (running_.Autostart) running_.Autostart->SetAutoStart(true);
   if (trbrTaskbar.Enabled()) trbrTaskbarChange();
   tmrTaskbarRestarted.SetEnabled(true);
 }
@@ -408,7 +266,8 @@ void TfrmMain::FormKeyDown(std::uint16_t& key, TShiftState shift) {
 }
 
 void TfrmMain::FormShow() {
-  if (TrayGrid != nullptr) TrayGrid->SetColWidth(TrayGrid->Width() - DesignToPixels(GridFrame));
+  if (running_.TrayGrid != nullptr)
+    running_.TrayGrid->SetColWidth(running_.TrayGrid->Width() - DesignToPixels(GridFrame));
 }
 
 void TfrmMain::pgctrlMainChange() {
@@ -418,8 +277,8 @@ void TfrmMain::pgctrlMainChange() {
 
 std::string TfrmMain::Translate(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const {
-  if (!LangManager) return std::string(defaultValue);
-  return LangManager->GetString(section, key, defaultValue);
+  if (!running_.LangManager) return std::string(defaultValue);
+  return running_.LangManager->GetString(section, key, defaultValue);
 }
 
 // ---- Showing and hiding ----
@@ -461,7 +320,7 @@ void TfrmMain::TrayIconDblClick(TMouseButton button) {
 void TfrmMain::hkMainHotKeys0HotKey() { ToggleMainWindow(); }
 
 void TfrmMain::hkMainHotKeys1HotKey() {
-  if (TrayMenuItems) TrayMenuItems->ShowTrayMenuHotKey();
+  if (running_.TrayMenuItems) running_.TrayMenuItems->ShowTrayMenuHotKey();
 }
 
 void TfrmMain::hkMainHotKeys2HotKey() {
@@ -478,25 +337,25 @@ WindowHandle TfrmMain::ApplicationWindow() {
 void TfrmMain::MinimizeWindowToTray(WindowHandle window) {
   // No window in front, or one of the program's own: nothing to hide.
   if (window == 0 || window == Handle() || window == ApplicationWindow()) return;
-  if (!TrayedWindowIcons) return;
-  TrayedWindowIcons->MinimizeWindowToTray(window);
+  if (!running_.TrayedWindowIcons) return;
+  running_.TrayedWindowIcons->MinimizeWindowToTray(window);
 }
 
 void TfrmMain::RestoreTrayedWindow(TQvtrayIcon& icon) {
-  if (TrayedWindowIcons) TrayedWindowIcons->RestoreTrayedWindow(icon);
+  if (running_.TrayedWindowIcons) running_.TrayedWindowIcons->RestoreTrayedWindow(icon);
 }
 
 // ---- Timers ----
 
 void TfrmMain::tmrTaskbarRestartedTimer() {
   tmrTaskbarRestarted.SetEnabled(false);
-  if (chbxHideTrayIcon.Checked() || !OwnTrayIcon) return;
-  OwnTrayIcon->ShowIcon();
+  if (chbxHideTrayIcon.Checked() || !running_.OwnTrayIcon) return;
+  running_.OwnTrayIcon->ShowIcon();
   if (OnOwnIconShown) OnOwnIconShown();
 }
 
 void TfrmMain::tmrSetAutoStartTimer() {
-  if (Autostart && !chbxNotLoadAtStartup.Checked()) Autostart->WriteEntry();
+  if (running_.Autostart && !chbxNotLoadAtStartup.Checked()) running_.Autostart->WriteEntry();
 }
 
 void TfrmMain::aHelpExecute() {
@@ -528,7 +387,7 @@ void TfrmMain::aExitExecute() {
 
 void TfrmMain::OwnedTrayIconAfterDelete(int index) {
   (void)index;
-  if (TrayGrid != nullptr) TrayGrid->UpdateRowCount();
+  if (running_.TrayGrid != nullptr) running_.TrayGrid->UpdateRowCount();
   UpdateIconActions();
 }
 

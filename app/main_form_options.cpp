@@ -38,7 +38,8 @@ void TakeHotKey(TQvHotKey& item, TShortCut hotKey) {
 
 void TfrmMain::LoadSettings() {
   TRegIniFile reader(platform_.registry, reg::KEY_READ);
-  if (TrayIconList) TrayIconList->AutoHideList().LoadFromRegistry(&reader, AutoHideFilesKey());
+  if (running_.TrayIconList)
+    running_.TrayIconList->AutoHideList().LoadFromRegistry(&reader, AutoHideFilesKey());
   MainSettings settings;
   ApplySettings(settings, LoadMainSettings(reader, settings));
 }
@@ -95,8 +96,8 @@ void TfrmMain::ApplySettings(const MainSettings& s, const SettingsRead& read) {
               read.Has(Setting::Height) ? s.height : Height());
   });
 
-  if (TrayIconList && read.Has(Setting::IfNoTitleThenExeName)) {
-    TrayIconList->IfNoTitleThenExeName = s.ifNoTitleThenExeName;
+  if (running_.TrayIconList && read.Has(Setting::IfNoTitleThenExeName)) {
+    running_.TrayIconList->IfNoTitleThenExeName = s.ifNoTitleThenExeName;
   }
 
   apply(Setting::LangFileName, [&] {
@@ -133,7 +134,7 @@ MainSettings TfrmMain::CurrentSettings() {
   s.top = Top();
   s.width = Width();
   s.height = Height();
-  if (TrayIconList) s.ifNoTitleThenExeName = TrayIconList->IfNoTitleThenExeName;
+  if (running_.TrayIconList) s.ifNoTitleThenExeName = running_.TrayIconList->IfNoTitleThenExeName;
   if (const int selected = cbbxLanguage.ItemIndex(); selected >= 0) {
     const auto* header = dynamic_cast<const THeader*>(cbbxLanguage.Items().Objects(selected));
     if (header != nullptr) s.langFileName = header->FileName;
@@ -142,14 +143,14 @@ MainSettings TfrmMain::CurrentSettings() {
 }
 
 void TfrmMain::SaveSettings() {
-  if (!TrayIconList) return;
+  if (!running_.TrayIconList) return;
   TQvRegIniFile writer(platform_.registry, reg::KEY_ALL_ACCESS);
   // The remembered icon parameters may be refused (a key that cannot be
   // made); the settings below are written all the same, and no settings
   // error reaches the user.
   try {
-    TrayIconList->SaveAccessTimes();
-    TrayIconList->AutoHideList().SaveToRegistry(&writer, AutoHideFilesKey());
+    running_.TrayIconList->SaveAccessTimes();
+    running_.TrayIconList->AutoHideList().SaveToRegistry(&writer, AutoHideFilesKey());
   } catch (const std::exception&) {
   }
   try {
@@ -183,31 +184,34 @@ void TfrmMain::UpdateHotKeyMarks() {
 }
 
 void TfrmMain::chbxHideTrayIconClick() {
-  if (OwnTrayIcon) OwnTrayIcon->SetVisible(!chbxHideTrayIcon.Checked());
+  if (running_.OwnTrayIcon) running_.OwnTrayIcon->SetVisible(!chbxHideTrayIcon.Checked());
 }
 
 void TfrmMain::chbxNotLoadAtStartupClick() {
-  if (Autostart) Autostart->SetAutoStart(!chbxNotLoadAtStartup.Checked());
+  if (running_.Autostart) running_.Autostart->SetAutoStart(!chbxNotLoadAtStartup.Checked());
 }
 
 void TfrmMain::edInactiveIntervalChange() {
-  if (TrayIconList) TrayIconList->SetInactiveInterval(edInactiveInterval.Value());
+  if (running_.TrayIconList) running_.TrayIconList->SetInactiveInterval(edInactiveInterval.Value());
 }
 
 void TfrmMain::chbxAddToBeginClick() {
-  if (TrayIconList) TrayIconList->AddNewIconToBegin = chbxAddToBegin.Checked();
+  if (running_.TrayIconList) running_.TrayIconList->AddNewIconToBegin = chbxAddToBegin.Checked();
 }
 
 void TfrmMain::chbxShowNameOfExecutableClick() {
-  if (TrayIconList) TrayIconList->ShowExeName = chbxShowNameOfExecutable.Checked();
+  if (running_.TrayIconList)
+    running_.TrayIconList->ShowExeName = chbxShowNameOfExecutable.Checked();
 }
 
 void TfrmMain::chbxHideLongTimeNotUsedClick() {
-  if (TrayIconList) TrayIconList->HideLongTimeNotUsed = chbxHideLongTimeNotUsed.Checked();
+  if (running_.TrayIconList)
+    running_.TrayIconList->HideLongTimeNotUsed = chbxHideLongTimeNotUsed.Checked();
 }
 
 void TfrmMain::edRecentlyUsedIntervalChange() {
-  if (TrayIconList) TrayIconList->RecentlyUsedInterval = edRecentlyUsedInterval.Value();
+  if (running_.TrayIconList)
+    running_.TrayIconList->RecentlyUsedInterval = edRecentlyUsedInterval.Value();
 }
 
 void TfrmMain::SetWindowTransparency(WindowHandle window, int alpha) {
@@ -232,8 +236,8 @@ void TfrmMain::trbrMainWndChange() { SetWindowTransparency(Handle(), trbrMainWnd
 void TfrmMain::aStayOnTopExecute() {
   const bool onTop = btnStayOnTop.Down();
   aStayOnTop.SetChecked(onTop);
-  if (IconCommands) {
-    btnStayOnTop.SetGlyph(&IconCommands->ilCheckIcons,
+  if (running_.IconCommands) {
+    btnStayOnTop.SetGlyph(&running_.IconCommands->ilCheckIcons,
                           onTop ? StayOnTopOnImage : StayOnTopOffImage);
   }
   SetStayOnTop(onTop);
@@ -246,8 +250,9 @@ void TfrmMain::chbxStayOnTopClick() {
 }
 
 void TfrmMain::cbbxLanguageChange() {
-  if (LangManager) LangManager->LoadLanguageByIndex(cbbxLanguage.ItemIndex());
-  if (TrayIconList) TrayIconList->NoTitleStr = Translate("Other", "NoTitle", "<no title>");
+  if (running_.LangManager) running_.LangManager->LoadLanguageByIndex(cbbxLanguage.ItemIndex());
+  if (running_.TrayIconList)
+    running_.TrayIconList->NoTitleStr = Translate("Other", "NoTitle", "<no title>");
   UpdateHotKeyMarks();
 }
 

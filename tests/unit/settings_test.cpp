@@ -23,9 +23,9 @@ TEST_F(SettingsTest, FirstRunTakesTheDefaults) {
   EXPECT_EQ(HotKeyOf(form.hkMain, MainHotKey::ShowTrayMenu).HotKey(), 49225);
   EXPECT_EQ(HotKeyOf(form.hkMain, MainHotKey::MinimizeToTray).HotKey(), 49229);
   EXPECT_EQ(form.hkShowTrayMenu.HotKey(), 49225);
-  EXPECT_EQ(form.TrayIconList->InactiveInterval(), 3000);
+  EXPECT_EQ(form.Running().TrayIconList->InactiveInterval(), 3000);
   EXPECT_EQ(form.edInactiveInterval.Value(), 3000);
-  EXPECT_EQ(form.TrayIconList->RecentlyUsedInterval, 5.0);
+  EXPECT_EQ(form.Running().TrayIconList->RecentlyUsedInterval, 5.0);
   EXPECT_EQ((std::vector<int>{form.Left(), form.Top(), form.Width(), form.Height()}),
             (std::vector<int>{100, 75, 330, 470}));
   EXPECT_EQ(form.trbrMainWnd.Position(), 255);
@@ -46,7 +46,7 @@ TEST_F(SettingsTest, ValuesAreClampedAndAppliedByTheirRules) {
       {"InactiveInterval", "100",
        [](MainFormHarness&, TfrmMain& form) {
          EXPECT_EQ(form.edInactiveInterval.Value(), 500);
-         EXPECT_EQ(form.TrayIconList->InactiveInterval(), 500);
+         EXPECT_EQ(form.Running().TrayIconList->InactiveInterval(), 500);
        }},
       {"MainWindowTransparency", "10",
        [](MainFormHarness& h, TfrmMain& form) {
@@ -61,7 +61,7 @@ TEST_F(SettingsTest, ValuesAreClampedAndAppliedByTheirRules) {
        [](MainFormHarness&, TfrmMain& form) { EXPECT_FALSE(form.chbxNotLoadAtStartup.Checked()); }},
       {"RecentlyUsedInterval", "0",
        [](MainFormHarness&, TfrmMain& form) {
-         EXPECT_EQ(form.TrayIconList->RecentlyUsedInterval, 1.0);
+         EXPECT_EQ(form.Running().TrayIconList->RecentlyUsedInterval, 1.0);
        }},
       {"ShowHotKey", "garbage",
        [](MainFormHarness&, TfrmMain& form) {
@@ -106,7 +106,7 @@ TEST_F(SettingsTest, LanguageIsChosenByFileNameUnlessAnEarlierValueIsBroken) {
   SetSetting("LangFileName", "DEUTSCH.LNG");
   EXPECT_EQ(Start().chbxHideTrayIcon.Caption(), "Symbol verstecken");
   EXPECT_EQ(form->cbbxLanguage.ItemIndex(), 0);
-  EXPECT_EQ(form->TrayIconList->NoTitleStr, "(Deutsch)");
+  EXPECT_EQ(form->Running().TrayIconList->NoTitleStr, "(Deutsch)");
 
   // A bad value just before it ends the loading for this run.
   NewApplication();
@@ -144,12 +144,12 @@ TEST_F(SettingsTest, SaveWritesEveryValueButTheReadOnlyOneAndLoadsBack) {
   NewApplication();
   TfrmMain& again = Start();
   EXPECT_EQ(HotKeyOf(again.hkMain, MainHotKey::ShowMainWindow).HotKey(), 16456);
-  EXPECT_TRUE(again.TrayIconList->AddNewIconToBegin);
-  EXPECT_EQ(again.TrayIconList->RecentlyUsedInterval, 12.0);
+  EXPECT_TRUE(again.Running().TrayIconList->AddNewIconToBegin);
+  EXPECT_EQ(again.Running().TrayIconList->RecentlyUsedInterval, 12.0);
 }
 
 TEST_F(SettingsTest, ARefusedIconParameterSaveKeepsTheSettingsAndShowsNothing) {
-  Start().TrayIconList->AutoHideList().FindOrAdd("NOTEPAD.EXE", "Notepad", false);
+  Start().Running().TrayIconList->AutoHideList().FindOrAdd("NOTEPAD.EXE", "Notepad", false);
   // The remembered parameters' writes are refused: their save raises.
   fake.registry.RefuseWrites(reg::HKEY_CURRENT_USER, testing::kAutoHideKey + std::string("\\0"));
   fake.registry.RefuseWrites(reg::HKEY_CURRENT_USER, testing::kAutoHideKey);
