@@ -1,11 +1,9 @@
 #include "app/main_form.h"
 
-#include <exception>
 #include <stdexcept>
 #include <utility>
 
 #include "app/main_hot_keys.h"
-#include "app/program.h"
 #include "app/settings.h"
 #include "support/utils.h"
 #include "support/wnd_utils.h"
@@ -73,7 +71,6 @@ TfrmMain::TfrmMain(Platform& platform, IMenuSystem& menus)
       itmShowMainWindow(Create<TMenuItem>("itmShowMainWindow")),
       itmExit(Create<TMenuItem>("itmExit")),
       platform_(platform),
-      menus_(menus),
       running_(*this, platform, menus) {
   BuildControls();
   WireHandlers();

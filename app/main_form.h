@@ -199,7 +199,6 @@ class TfrmMain : public TForm {
   void SetWindowTransparency(WindowHandle window, int alpha);
 
   Platform& platform_;
-  IMenuSystem& menus_;
   RunningState running_;
 
  public:
