@@ -263,8 +263,9 @@ void TfrmMain::FormKeyDown(std::uint16_t& key, TShiftState shift) {
 }
 
 void TfrmMain::FormShow() {
-  if (running_.TrayGrid != nullptr)
+  if (running_.TrayGrid != nullptr) {
     running_.TrayGrid->SetColWidth(running_.TrayGrid->Width() - DesignToPixels(GridFrame));
+  }
 }
 
 void TfrmMain::pgctrlMainChange() {

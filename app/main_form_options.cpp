@@ -38,8 +38,9 @@ void TakeHotKey(TQvHotKey& item, TShortCut hotKey) {
 
 void TfrmMain::LoadSettings() {
   TRegIniFile reader(platform_.registry, reg::KEY_READ);
-  if (running_.TrayIconList)
+  if (running_.TrayIconList) {
     running_.TrayIconList->AutoHideList().LoadFromRegistry(&reader, AutoHideFilesKey());
+  }
   MainSettings settings;
   ApplySettings(settings, LoadMainSettings(reader, settings));
 }
@@ -200,18 +201,21 @@ void TfrmMain::chbxAddToBeginClick() {
 }
 
 void TfrmMain::chbxShowNameOfExecutableClick() {
-  if (running_.TrayIconList)
+  if (running_.TrayIconList) {
     running_.TrayIconList->ShowExeName = chbxShowNameOfExecutable.Checked();
+  }
 }
 
 void TfrmMain::chbxHideLongTimeNotUsedClick() {
-  if (running_.TrayIconList)
+  if (running_.TrayIconList) {
     running_.TrayIconList->HideLongTimeNotUsed = chbxHideLongTimeNotUsed.Checked();
+  }
 }
 
 void TfrmMain::edRecentlyUsedIntervalChange() {
-  if (running_.TrayIconList)
+  if (running_.TrayIconList) {
     running_.TrayIconList->RecentlyUsedInterval = edRecentlyUsedInterval.Value();
+  }
 }
 
 void TfrmMain::SetWindowTransparency(WindowHandle window, int alpha) {
@@ -251,8 +255,9 @@ void TfrmMain::chbxStayOnTopClick() {
 
 void TfrmMain::cbbxLanguageChange() {
   if (running_.LangManager) running_.LangManager->LoadLanguageByIndex(cbbxLanguage.ItemIndex());
-  if (running_.TrayIconList)
+  if (running_.TrayIconList) {
     running_.TrayIconList->NoTitleStr = Translate("Other", "NoTitle", "<no title>");
+  }
   UpdateHotKeyMarks();
 }
 
