@@ -1,9 +1,9 @@
 #include "app/main_form.h"
 
-#include <exception>
 #include <stdexcept>
 #include <utility>
 
+#include "app/main_hot_keys.h"
 #include "app/settings.h"
 #include "support/utils.h"
 #include "support/wnd_utils.h"
@@ -11,33 +11,7 @@
 namespace corvelle {
 namespace {
 
-constexpr char kTaskbarCreated[] = "TaskbarCreated";
-constexpr char kStartEventName[] = "zaboj7452";
 constexpr std::uint32_t kExitBoxFlags = mb::MB_YESNO | mb::MB_ICONQUESTION | mb::MB_DEFBUTTON2;
-
-// Images of ilCheckIcons for the stay-on-top button.
-constexpr int kStayOnTopOffImage = 3;
-constexpr int kStayOnTopOnImage = 4;
-
-// The grid's border, which its single column leaves free.
-constexpr int kGridFrame = 4;
-
-// Hot keys as the program ships them: Ctrl+Alt+H, Ctrl+Alt+I, Ctrl+Alt+M.
-constexpr TShortCut kShowHotKey = 49224;
-constexpr TShortCut kShowTrayMenuHotKey = 49225;
-constexpr TShortCut kMinimizeHotKey = 49229;
-
-// The addresses behind the information panel's links.
-constexpr char kHomepageUrl[] = "https://corvelle.wystan.example/";
-constexpr char kSupportAddress[] = "support@corvelle.wystan.example";
-constexpr char kDesignUrl[] = "https://design.wystan.example/";
-
-template <typename T>
-T& Placed(T& control, TControl& parent, int left, int top, int width, int height) {
-  control.SetParent(&parent);
-  control.SetBounds(left, top, width, height);
-  return control;
-}
 
 }  // namespace
 
@@ -97,7 +71,7 @@ TfrmMain::TfrmMain(Platform& platform, IMenuSystem& menus)
       itmShowMainWindow(Create<TMenuItem>("itmShowMainWindow")),
       itmExit(Create<TMenuItem>("itmExit")),
       platform_(platform),
-      menus_(menus) {
+      running_(*this, platform, menus) {
   BuildControls();
   WireHandlers();
 }
@@ -109,81 +83,7 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::BuildControls() {
-  SetCaption("Corvelle");
-  SetBounds(100, 75, MainFormWidth, MainFormHeight);
-  MaximizeBox = false;
-  KeyPreview = true;
-
-  Placed(pgctrlMain, *this, 0, 0, 322, 404);
-  Placed(tsTrayIconManager, pgctrlMain, 0, 0, 0, 0).SetCaption("&Tray Icon List");
-  tsTrayIconManager.HelpContext = 1;
-  Placed(tsOptions, pgctrlMain, 0, 0, 0, 0).SetCaption("&Options");
-  tsOptions.HelpContext = 2;
-
-  // The list page: the grid above (made with the window), its restore
-  // button below.
-  Placed(btnRestoreIcons, tsTrayIconManager, 4, 346, 306, 25).SetCaption("&Restore icons");
-
-  // The options page.
-  Placed(lblLanguage, tsOptions, 8, 8, 100, 16).SetCaption("Language");
-  Placed(cbbxLanguage, tsOptions, 150, 4, 160, 200);
-  Placed(chbxHideTrayIcon, tsOptions, 8, 30, 140, 18).SetCaption("Hide Tray Icon");
-  Placed(chbxNotLoadAtStartup, tsOptions, 150, 30, 160, 18).SetCaption("Don't load at startup");
-  Placed(chbxStayOnTop, tsOptions, 8, 30, 140, 18).SetCaption("Stay on top");
-  chbxStayOnTop.SetVisible(false);
-  Placed(lblTrayIconManager, tsOptions, 8, 56, 140, 16).SetCaption("Show main window");
-  Placed(hkTrayIconManager, tsOptions, 150, 52, 90, 21);
-  Placed(lblShowTrayMenu, tsOptions, 8, 80, 140, 16).SetCaption("Show tray menu");
-  Placed(hkShowTrayMenu, tsOptions, 150, 76, 90, 21);
-  for (TLabel* mark : {&lblTrayIconManagerInUse, &lblShowTrayMenuInUse}) {
-    Placed(*mark, tsOptions, 244, mark == &lblTrayIconManagerInUse ? 51 : 75, 68, 24);
-    mark->SetVisible(false);
-  }
-
-  Placed(grbxTrayIconList, tsOptions, 4, 102, 306, 136).SetCaption("Tray icon list");
-  Placed(lblInactiveInterval, grbxTrayIconList, 8, 20, 180, 16)
-      .SetCaption("Inactive interval (ms)");
-  Placed(edInactiveInterval, grbxTrayIconList, 196, 16, 100, 21);
-  Placed(chbxAddToBegin, grbxTrayIconList, 8, 40, 288, 18).SetCaption("Add new icon to top");
-  Placed(chbxReverIconsMenu, grbxTrayIconList, 8, 58, 288, 18).SetCaption("Revert icons menu");
-  Placed(chbxShowNameOfExecutable, grbxTrayIconList, 8, 76, 288, 18)
-      .SetCaption("Show name of executable");
-  Placed(chbxHideLongTimeNotUsed, grbxTrayIconList, 8, 94, 288, 18)
-      .SetCaption("Hide seldom used icons");
-  Placed(lblRecentlyUsedInterval, grbxTrayIconList, 8, 116, 180, 16)
-      .SetCaption("Hide if not used (days)");
-  Placed(edRecentlyUsedInterval, grbxTrayIconList, 196, 112, 100, 21);
-
-  Placed(grbxOther, tsOptions, 4, 242, 306, 76).SetCaption("Other");
-  Placed(lblTaskbar, grbxOther, 8, 22, 140, 16).SetCaption("Taskbar transparency");
-  Placed(trbrTaskbar, grbxOther, 150, 16, 150, 26);
-  Placed(lblMainWnd, grbxOther, 8, 50, 140, 16).SetCaption("Main window transparency");
-  Placed(trbrMainWnd, grbxOther, 150, 44, 150, 26);
-
-  // The information panel: the title and version over their shadows, and
-  // the three links beside their captions.
-  Placed(lblCorvelleShadow, tsOptions, 9, 325, 100, 16);
-  Placed(lblCorvelle, tsOptions, 8, 324, 100, 16);
-  Placed(lblVersionShadow, tsOptions, 9, 343, 100, 16);
-  Placed(lblVersion, tsOptions, 8, 342, 100, 16);
-  Placed(lblHomepageCaption, tsOptions, 120, 322, 60, 14).SetCaption("Homepage:");
-  Placed(lblHomepage, tsOptions, 182, 322, 128, 14).SetCaption("corvelle.wystan.example");
-  lblHomepage.SetURL(kHomepageUrl);
-  lblHomepage.SetHint(kHomepageUrl);
-  Placed(lblSupportCaption, tsOptions, 120, 338, 60, 14).SetCaption("Support:");
-  Placed(lblSupport, tsOptions, 182, 338, 128, 14).SetCaption(kSupportAddress);
-  lblSupport.SetURL(std::string("mailto:") + kSupportAddress);
-  lblSupport.SetHint(std::string("mailto:") + kSupportAddress);
-  Placed(lblDesignCaption, tsOptions, 120, 354, 60, 14).SetCaption("Design:");
-  Placed(lblDesign, tsOptions, 182, 354, 128, 14).SetCaption("Wystan Design");
-  lblDesign.SetURL(kDesignUrl);
-  lblDesign.SetHint(kDesignUrl);
-
-  // The bottom strip and the stay-on-top button at the top right.
-  Placed(btnHelp, *this, 8, 410, 75, 25);
-  Placed(btnExit, *this, 239, 410, 75, 25);
-  Placed(btnStayOnTop, *this, 300, 1, 20, 20);
-  btnStayOnTop.SetGroupIndex(1);
+  LayOutMainForm(*this);
 
   // Ranges and initial values; the handlers are not wired yet, so nothing runs.
   edInactiveInterval.SetRange(InactiveIntervalMin, InactiveIntervalMax, 500);
@@ -194,8 +94,8 @@ void TfrmMain::BuildControls() {
     bar->SetRange(TransparencyMin, TransparencyMax, 10);
     bar->SetPosition(TransparencyMax);
   }
-  hkTrayIconManager.SetHotKey(kShowHotKey);
-  hkShowTrayMenu.SetHotKey(kMinimizeHotKey);
+  hkTrayIconManager.SetHotKey(DefaultShowMainWindowHotKey);
+  hkShowTrayMenu.SetHotKey(DefaultMinimizeToTrayHotKey);
 
   // Commands.
   aExit.SetCaption("E&xit");
@@ -204,7 +104,7 @@ void TfrmMain::BuildControls() {
   aShowMainWindow.SetHint("Show All Icons");
   aHelp.SetCaption("&Help");
   aStayOnTop.SetHint("Stay on top");
-  aStayOnTop.SetImageIndex(kStayOnTopOffImage);
+  aStayOnTop.SetImageIndex(StayOnTopOffImage);
   btnHelp.SetAction(&aHelp);
   btnExit.SetAction(&aExit);
   btnStayOnTop.SetAction(&aStayOnTop);
@@ -222,7 +122,9 @@ void TfrmMain::BuildControls() {
   ppmnTray.Items().Add(itmExit);
 
   // The global hot keys, registered from the start.
-  for (TShortCut shortCut : {kShowHotKey, kShowTrayMenuHotKey, kMinimizeHotKey}) {
+  // In the order of MainHotKey.
+  for (TShortCut shortCut :
+       {DefaultShowMainWindowHotKey, DefaultShowTrayMenuHotKey, DefaultMinimizeToTrayHotKey}) {
     TQvHotKey& item = hkMain.HotKeys().Add();
     item.SetHotKey(shortCut);
     item.SetEnabled(true);
@@ -257,35 +159,24 @@ void TfrmMain::WireHandlers() {
   aStayOnTop.OnExecute = run(&TfrmMain::aStayOnTopExecute);
   tmrTaskbarRestarted.SetOnTimer([this] { tmrTaskbarRestartedTimer(); });
   tmrSetAutoStart.SetOnTimer([this] { tmrSetAutoStartTimer(); });
-  hkMain.HotKeys().Items(0).OnHotKey = [this](TQvHotKey&) { hkMainHotKeys0HotKey(); };
-  hkMain.HotKeys().Items(1).OnHotKey = [this](TQvHotKey&) { hkMainHotKeys1HotKey(); };
-  hkMain.HotKeys().Items(2).OnHotKey = [this](TQvHotKey&) { hkMainHotKeys2HotKey(); };
+  HotKeyOf(hkMain, MainHotKey::ShowMainWindow).OnHotKey = [this](TQvHotKey&) {
+    hkMainHotKeys0HotKey();
+  };
+  HotKeyOf(hkMain, MainHotKey::ShowTrayMenu).OnHotKey = [this](TQvHotKey&) {
+    hkMainHotKeys1HotKey();
+  };
+  HotKeyOf(hkMain, MainHotKey::MinimizeToTray).OnHotKey = [this](TQvHotKey&) {
+    hkMainHotKeys2HotKey();
+  };
 }
 
 // ---- Creation and destruction ----
 
-void TfrmMain::FormCreate() {
-  Autostart = std::make_unique<TWinAutostart>(
-      platform_, "Corvelle", "/start", TAutoStartKind::askLocalMachine, TAutoStartKey::askRunOnce);
-  CreatePeers();
+void TfrmMain::FormCreate() { running_.SetUp(); }
 
-  std::exception_ptr error;
-  try {
-    CreateRunningState();
-  } catch (...) {
-    error = std::current_exception();
-  }
-  // Whatever happened, the autostart value follows the option.
-  try {
-    Autostart->SetAutoStart(!chbxNotLoadAtStartup.Checked());
-  } catch (...) {
-    if (!error) error = std::current_exception();
-  }
-  created_ = true;
-  if (error) std::rethrow_exception(error);
-}
+void TfrmMain::FormDestroy() { running_.TearDown(); }
 
-void TfrmMain::CreateRunningState() {
+void TfrmMain::PrepareWindow() {
   TApplication* application = Application();
   const std::string title = application != nullptr ? application->Title : std::string("Corvelle");
   SetCaption(title);
@@ -300,163 +191,39 @@ void TfrmMain::CreateRunningState() {
     application->SetIcon(Icon);
     // The application window stays a tool window: no taskbar button.
     if (const WindowHandle window = application->Handle; window != 0) {
-      const auto exStyle = static_cast<std::uint32_t>(
-          platform_.windows.GetWindowLong(window, wnd::GWL_EXSTYLE));
+      const auto exStyle =
+          static_cast<std::uint32_t>(platform_.windows.GetWindowLong(window, wnd::GWL_EXSTYLE));
       platform_.windows.SetWindowLong(
           window, wnd::GWL_EXSTYLE,
           static_cast<std::int32_t>(wnd::WS_EX_TOOLWINDOW | (exStyle & wnd::WS_EX_APPWINDOW)));
     }
   }
-
-  TrayedWindowIcons = std::make_unique<TTrayedWindows>(platform_);
   const bool layering = IsLayeringAvailable(platform_);
   trbrTaskbar.SetEnabled(layering);
   trbrMainWnd.SetEnabled(layering);
-  TaskbarCreatedMessage = platform_.windows.RegisterWindowMessage(kTaskbarCreated);
   pgctrlMain.SetActivePageIndex(0);
-
-  TrayIconList = std::make_unique<TQvOwnedTrayIconListEx>(platform_);
-  TrayIconList->OwnedTrayIconChanged = [this](TQvOwnedTrayIconList& sender, int index,
-                                              TQvOwnedTrayIconOper oper) {
-    if (TrayMenuItems) TrayMenuItems->TrayIconListChanged(sender, index, oper);
-  };
-  TrayIconList->OwnedTrayIconAfterDelete = [this](TQvOwnedTrayIconList&, int index) {
-    OwnedTrayIconAfterDelete(index);
-  };
-  TrayIconList->ExcludeIcon.ExeName = platform_.system.ExecutablePath();
-
-  OwnTrayIcon = std::make_unique<TQvtrayIcon>(platform_, Caption(), Icon, Handle(), OwnTrayIconID);
-  OwnTrayIcon->SetTip(title);
-  // The icon's window belongs to no component: its handlers run in the
-  // form's guard, so that their errors reach the application's box.
-  OwnTrayIcon->OnDblClick = [this](TQvtrayIcon&, TMouseButton button) {
-    Guarded([&] { TrayIconDblClick(button); });
-  };
-  OwnTrayIcon->OnMouseUp = [this](TQvtrayIcon& sender, TMouseButton button) {
-    Guarded([&] {
-      if (TrayMenuItems) TrayMenuItems->TrayIconMouseUp(sender, button);
-    });
-  };
-  OwnTrayIcon->UseThread = true;
-
-  TrayIconList->ExcludeIcon.IconID = OwnTrayIconID;
-  TrayIconList->AutoSort = true;
-
-  TrayGrid = &Create<TQvTrayGrid>("TrayGrid", platform_, TrayIconList.get());
-  Placed(*TrayGrid, tsTrayIconManager, 4, 4, 306, 336);
-  TrayGrid->SetTitle("Name");
-  HookLibrary = std::make_unique<HookLink>(platform_, [application] {
-    if (application != nullptr) application->Terminate();
-  });
-  IconCommands = std::make_unique<TIconCommands>(*this, platform_, *TrayGrid, TrayIconList.get(),
-                                                 *HookLibrary);
-  btnRestoreIcons.SetAction(&IconCommands->aRestoreIcons);
-  aStayOnTop.SetImageIndex(kStayOnTopOffImage);
-  btnStayOnTop.SetGlyph(&IconCommands->ilCheckIcons, kStayOnTopOffImage);
-  CreateTrayMenu();
-
-  if (application != nullptr) {
-    LangManager = std::make_unique<TQvLangManager>(*application);
-    LangManager->SetLangDirectory(std::string(ExtractFilePath(platform_.system.ExecutablePath())));
-    for (std::size_t i = 0; i < LangManager->Count(); ++i) {
-      cbbxLanguage.Items().Add(LangManager->Strings(i), LangManager->Objects(i));
-    }
-  }
-
-  try {
-    LoadSettings();
-  } catch (const std::exception&) {
-    // The settings read so far stay.
-  }
-  TrayIconList->AddNewIconToBegin = chbxAddToBegin.Checked();
-  TrayIconList->ShowExeName = chbxShowNameOfExecutable.Checked();
-  UpdateHotKeyMarks();
-
-  UpdateIconActions();
-  HookLibrary->LoadHookLibrary(TrayIconList->Handle());
-  TrayIconList->QueueTaskbarBroadcast();  // icons that were there before the hook
-
-  // Releases a "/start" process that waits for this one; the handle stays
-  // open for the life of the process, as that process may still be opening it.
-  startEvent_ = platform_.kernel.OpenEvent(kStartEventName);
-  if (startEvent_) startEvent_->SetEvent();
-
-  tmrTaskbarRestarted.SetEnabled(true);
-  pgctrlMainChange();
 }
 
-void TfrmMain::CreateTrayMenu() {
-  TApplication* application = Application();
-  auto* popupList =
-      application != nullptr ? dynamic_cast<TQvPopupList*>(&application->PopupList()) : nullptr;
-  // Without the menu unit in place the menu keeps its fixed items only.
-  if (popupList == nullptr) return;
-  TrayMenuItems = std::make_unique<TrayMenu>(platform_, menus_, *popupList, ppmnTray, Handle());
-  TrayMenuItems->TrayIconList = TrayIconList.get();
-  TrayMenuItems->RevertIconsMenu = [this] { return chbxReverIconsMenu.Checked(); };
-  TrayMenuItems->UpdateRowCount = [this] {
-    if (TrayGrid != nullptr) TrayGrid->UpdateRowCount();
-  };
-  TrayMenuItems->RedrawRow = [this](int index) {
-    if (TrayGrid != nullptr) TrayGrid->RedrawRow(TrayGrid->FixedRows() + index);
-  };
-  TrayMenuItems->UpdateIconActions = [this] { UpdateIconActions(); };
-  TrayMenuItems->SetShowTrayMenuHotKeyEnabled = [this](bool enabled) {
-    hkMain.HotKeys().Items(1).SetEnabled(enabled);
-    UpdateHotKeyMarks();
-  };
+void TfrmMain::ConnectIconCommands(TIconCommands& commands) {
+  btnRestoreIcons.SetAction(&commands.aRestoreIcons);
+  aStayOnTop.SetImageIndex(StayOnTopOffImage);
+  btnStayOnTop.SetGlyph(&commands.ilCheckIcons, StayOnTopOffImage);
+}
+
+void TfrmMain::ListLanguages(const TQvLangManager& languages) {
+  for (std::size_t i = 0; i < languages.Count(); ++i) {
+    cbbxLanguage.Items().Add(languages.Strings(i), languages.Objects(i));
+  }
 }
 
 void TfrmMain::UpdateIconActions() {
-  if (IconCommands) IconCommands->UpdateIconActions();
-}
-
-void TfrmMain::FormDestroy() {
-  if (!created_ || destroyed_) return;
-  destroyed_ = true;
-  // Each step in its own guard: a refused registry write must not keep the
-  // hidden icons and windows from coming back.
-  Guarded([&] {
-    if (HookLibrary) HookLibrary->UnloadHookLibrary();
-  });
-  Guarded([&] { SaveSettings(); });
-  Guarded([&] {
-    if (!Autostart) return;
-    Autostart->SetAutoStart(!chbxNotLoadAtStartup.Checked());
-    Autostart.reset();
-  });
-  Autostart.reset();
-  Guarded([&] {
-    if (TrayGrid != nullptr) TrayGrid->SetTrayIconList(nullptr);
-    if (IconCommands) IconCommands->SetTrayIconList(nullptr);
-    if (TrayMenuItems) TrayMenuItems->TrayIconList = nullptr;
-  });
-  Guarded([&] {
-    if (!TrayIconList) return;
-    TrayIconList->OwnedTrayIconChanged = nullptr;
-    for (int i = 0; i < TrayIconList->Count(); ++i) TrayIconList->Items(i).UseThread = false;
-    TrayIconList->ShowAllIcons();
-  });
-  Guarded([&] { TrayIconList.reset(); });
-  Guarded([&] {
-    if (!OwnTrayIcon) return;
-    OwnTrayIcon->UseThread = false;
-    OwnTrayIcon.reset();
-  });
-  Guarded([&] {
-    if (TrayedWindowIcons) TrayedWindowIcons->RestoreAll();
-  });
-  TrayedWindowIcons.reset();
-  TrayMenuItems.reset();
-  IconCommands.reset();
-  HookLibrary.reset();
-  LangManager.reset();
+  if (running_.IconCommands) running_.IconCommands->UpdateIconActions();
 }
 
 // ---- The window ----
 
 std::optional<LResult> TfrmMain::WndProc(std::uint32_t message, WParam wParam, LParam lParam) {
-  if (TaskbarCreatedMessage != 0 && message == TaskbarCreatedMessage) {
+  if (running_.TaskbarCreatedMessage != 0 && message == running_.TaskbarCreatedMessage) {
     TaskbarCreated();
     return std::nullopt;
   }
@@ -465,9 +232,9 @@ std::optional<LResult> TfrmMain::WndProc(std::uint32_t message, WParam wParam, L
     case msg::WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MinMaxInfo*>(lParam);
       if (info == nullptr) return std::nullopt;
-      info->minTrackSize[0] = MainFormWidth;
-      info->minTrackSize[1] = MainFormHeight;
-      info->maxTrackSize[0] = MainFormWidth;
+      info->minTrackSize[0] = DesignToPixels(MainFormWidth);
+      info->minTrackSize[1] = DesignToPixels(MainFormHeight);
+      info->maxTrackSize[0] = DesignToPixels(MainFormWidth);
       info->maxTrackSize[1] = platform_.system.GetSystemMetrics(wnd::SM_CYSCREEN);
       return std::nullopt;
     }
@@ -482,7 +249,7 @@ std::optional<LResult> TfrmMain::WndProc(std::uint32_t message, WParam wParam, L
 }
 
 void TfrmMain::TaskbarCreated() {
-  if (Autostart) Autostart->SetAutoStart(true);
+  if (running_.Autostart) running_.Autostart->SetAutoStart(true);
   if (trbrTaskbar.Enabled()) trbrTaskbarChange();
   tmrTaskbarRestarted.SetEnabled(true);
 }
@@ -496,7 +263,9 @@ void TfrmMain::FormKeyDown(std::uint16_t& key, TShiftState shift) {
 }
 
 void TfrmMain::FormShow() {
-  if (TrayGrid != nullptr) TrayGrid->SetColWidth(TrayGrid->Width() - kGridFrame);
+  if (running_.TrayGrid != nullptr) {
+    running_.TrayGrid->SetColWidth(running_.TrayGrid->Width() - DesignToPixels(GridFrame));
+  }
 }
 
 void TfrmMain::pgctrlMainChange() {
@@ -506,8 +275,8 @@ void TfrmMain::pgctrlMainChange() {
 
 std::string TfrmMain::Translate(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const {
-  if (!LangManager) return std::string(defaultValue);
-  return LangManager->GetString(section, key, defaultValue);
+  if (!running_.LangManager) return std::string(defaultValue);
+  return running_.LangManager->GetString(section, key, defaultValue);
 }
 
 // ---- Showing and hiding ----
@@ -549,43 +318,11 @@ void TfrmMain::TrayIconDblClick(TMouseButton button) {
 void TfrmMain::hkMainHotKeys0HotKey() { ToggleMainWindow(); }
 
 void TfrmMain::hkMainHotKeys1HotKey() {
-  if (TrayMenuItems) TrayMenuItems->ShowTrayMenuHotKey();
+  if (running_.TrayMenuItems) running_.TrayMenuItems->ShowTrayMenuHotKey();
 }
 
 void TfrmMain::hkMainHotKeys2HotKey() {
   MinimizeWindowToTray(GetRootOwner(platform_, platform_.windows.GetForegroundWindow()));
-}
-
-namespace {
-
-// The editor's combination for `item`. One that another program held is
-// tried again under the new combination, which may be free.
-void TakeHotKey(TQvHotKey& item, TShortCut hotKey) {
-  const bool refused = item.Refused() && hotKey != item.HotKey();
-  item.SetHotKey(hotKey);
-  if (refused) item.SetEnabled(true);
-}
-
-}  // namespace
-
-void TfrmMain::hkTrayIconManagerSetHotKey() {
-  TakeHotKey(hkMain.HotKeys().Items(0), hkTrayIconManager.HotKey());
-  UpdateHotKeyMarks();
-}
-
-void TfrmMain::hkShowTrayMenuSetHotKey() {
-  TakeHotKey(hkMain.HotKeys().Items(1), hkShowTrayMenu.HotKey());
-  UpdateHotKeyMarks();
-}
-
-void TfrmMain::UpdateHotKeyMarks() {
-  const std::string text = Translate("Other", "HotKeyInUse", "in use by another program");
-  const TQvHotKeyCollection& hotKeys = hkMain.HotKeys();
-  for (const auto& [mark, index] : {std::pair{&lblTrayIconManagerInUse, 0},
-                                    std::pair{&lblShowTrayMenuInUse, 1}}) {
-    mark->SetCaption(text);
-    mark->SetVisible(hotKeys.Items(static_cast<std::size_t>(index)).Refused());
-  }
 }
 
 // ---- Windows sent to the tray ----
@@ -598,99 +335,26 @@ WindowHandle TfrmMain::ApplicationWindow() {
 void TfrmMain::MinimizeWindowToTray(WindowHandle window) {
   // No window in front, or one of the program's own: nothing to hide.
   if (window == 0 || window == Handle() || window == ApplicationWindow()) return;
-  if (!TrayedWindowIcons) return;
-  TrayedWindowIcons->MinimizeWindowToTray(window);
+  if (!running_.TrayedWindowIcons) return;
+  running_.TrayedWindowIcons->MinimizeWindowToTray(window);
 }
 
 void TfrmMain::RestoreTrayedWindow(TQvtrayIcon& icon) {
-  if (TrayedWindowIcons) TrayedWindowIcons->RestoreTrayedWindow(icon);
+  if (running_.TrayedWindowIcons) running_.TrayedWindowIcons->RestoreTrayedWindow(icon);
 }
 
 // ---- Timers ----
 
 void TfrmMain::tmrTaskbarRestartedTimer() {
   tmrTaskbarRestarted.SetEnabled(false);
-  if (chbxHideTrayIcon.Checked() || !OwnTrayIcon) return;
-  OwnTrayIcon->ShowIcon();
+  if (chbxHideTrayIcon.Checked() || !running_.OwnTrayIcon) return;
+  running_.OwnTrayIcon->ShowIcon();
   if (OnOwnIconShown) OnOwnIconShown();
 }
 
 void TfrmMain::tmrSetAutoStartTimer() {
-  if (Autostart && !chbxNotLoadAtStartup.Checked()) Autostart->WriteEntry();
+  if (running_.Autostart && !chbxNotLoadAtStartup.Checked()) running_.Autostart->WriteEntry();
 }
-
-// ---- Options ----
-
-void TfrmMain::chbxHideTrayIconClick() {
-  if (OwnTrayIcon) OwnTrayIcon->SetVisible(!chbxHideTrayIcon.Checked());
-}
-
-void TfrmMain::chbxNotLoadAtStartupClick() {
-  if (Autostart) Autostart->SetAutoStart(!chbxNotLoadAtStartup.Checked());
-}
-
-void TfrmMain::edInactiveIntervalChange() {
-  if (TrayIconList) TrayIconList->SetInactiveInterval(edInactiveInterval.Value());
-}
-
-void TfrmMain::chbxAddToBeginClick() {
-  if (TrayIconList) TrayIconList->AddNewIconToBegin = chbxAddToBegin.Checked();
-}
-
-void TfrmMain::chbxShowNameOfExecutableClick() {
-  if (TrayIconList) TrayIconList->ShowExeName = chbxShowNameOfExecutable.Checked();
-}
-
-void TfrmMain::chbxHideLongTimeNotUsedClick() {
-  if (TrayIconList) TrayIconList->HideLongTimeNotUsed = chbxHideLongTimeNotUsed.Checked();
-}
-
-void TfrmMain::edRecentlyUsedIntervalChange() {
-  if (TrayIconList) TrayIconList->RecentlyUsedInterval = edRecentlyUsedInterval.Value();
-}
-
-void TfrmMain::SetWindowTransparency(WindowHandle window, int alpha) {
-  if (window == 0) return;
-  if (alpha < TransparencyMax) {
-    SetWindowAlpha(platform_, window, true, static_cast<std::uint8_t>(alpha), false, 0);
-    return;
-  }
-  // Fully opaque is a window without the layered style, which costs the
-  // system nothing to draw: the style comes off, or is never put on.
-  const auto exStyle =
-      static_cast<std::uint32_t>(platform_.windows.GetWindowLong(window, wnd::GWL_EXSTYLE));
-  if ((exStyle & wnd::WS_EX_LAYERED) != 0) SetWindowAlpha(platform_, window, false, 0, false, 0);
-}
-
-void TfrmMain::trbrTaskbarChange() {
-  SetWindowTransparency(platform_.windows.FindWindow("Shell_TrayWnd", {}), trbrTaskbar.Position());
-}
-
-void TfrmMain::trbrMainWndChange() { SetWindowTransparency(Handle(), trbrMainWnd.Position()); }
-
-void TfrmMain::aStayOnTopExecute() {
-  const bool onTop = btnStayOnTop.Down();
-  aStayOnTop.SetChecked(onTop);
-  if (IconCommands) {
-    btnStayOnTop.SetGlyph(&IconCommands->ilCheckIcons,
-                          onTop ? kStayOnTopOnImage : kStayOnTopOffImage);
-  }
-  SetStayOnTop(onTop);
-  trbrMainWndChange();
-}
-
-void TfrmMain::chbxStayOnTopClick() {
-  SetStayOnTop(chbxStayOnTop.Checked());
-  trbrMainWndChange();
-}
-
-void TfrmMain::cbbxLanguageChange() {
-  if (LangManager) LangManager->LoadLanguageByIndex(cbbxLanguage.ItemIndex());
-  if (TrayIconList) TrayIconList->NoTitleStr = Translate("Other", "NoTitle", "<no title>");
-  UpdateHotKeyMarks();
-}
-
-// ---- Commands ----
 
 void TfrmMain::aHelpExecute() {
   TApplication* application = Application();
@@ -721,7 +385,7 @@ void TfrmMain::aExitExecute() {
 
 void TfrmMain::OwnedTrayIconAfterDelete(int index) {
   (void)index;
-  if (TrayGrid != nullptr) TrayGrid->UpdateRowCount();
+  if (running_.TrayGrid != nullptr) running_.TrayGrid->UpdateRowCount();
   UpdateIconActions();
 }
 

@@ -1,21 +1,27 @@
 #pragma once
-// TfrmMain: the program's one window and the owner of its running state. It
-// creates and wires the captured-icon list, the own tray icon, the global
-// hot keys, the autostart entry, the language manager and the hook link;
-// loads and saves the settings; and answers the user: its two pages, its own
-// icon, the hot keys, the options, the taskbar's restart, and logoff.
-// Closing or minimising only hides it; the program ends by aExit alone.
+// TfrmMain: the program's one window, the class the framework and the
+// language files know. It holds the components, wires their events and
+// answers the user: its two pages, its own icon, the hot keys, the
+// options, the taskbar's restart, and logoff. Closing or minimising only
+// hides it; the program ends by aExit alone.
+//
+// Its other jobs each have their own file: the layout of the controls
+// (main_form_layout.h), the running state it owns and sets up at its
+// creation (running_state.h), the stored settings (settings.h), and the
+// options page's handlers with the settings' way into the controls and
+// back (main_form_options.cpp).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "app/hook_link.h"
 #include "app/icon_commands.h"
-#include "app/tray_menu.h"
-#include "app/trayed_windows.h"
+#include "app/main_form_layout.h"
+#include "app/running_state.h"
+#include "app/settings.h"
 #include "framework/action.h"
 #include "framework/forms.h"
 #include "framework/image_list.h"
@@ -24,13 +30,10 @@
 #include "framework/std_controls.h"
 #include "framework/timer.h"
 #include "framework/value_controls.h"
-#include "support/autostart.h"
 #include "support/hotkey.h"
 #include "support/lang_manager.h"
-#include "tray/owned_tray_icon_list.h"
 #include "tray/tray_icon.h"
 #include "ui/qv_menus.h"
-#include "ui/tray_grid.h"
 #include "ui/url_label.h"
 
 namespace corvelle {
@@ -38,8 +41,9 @@ namespace corvelle {
 // The IconID of the program's own icon in the notification area.
 inline constexpr std::uint32_t OwnTrayIconID = 6454667;
 
-inline constexpr int MainFormWidth = 330;
-inline constexpr int MainFormHeight = 470;
+// Images of ilCheckIcons for the stay-on-top button.
+inline constexpr int StayOnTopOffImage = 3;
+inline constexpr int StayOnTopOnImage = 4;
 inline constexpr char VersionText[] = "Version: 1.5";
 inline constexpr ColorRef LinkLabelColor = 99 | (199 << 8) | (251 << 16);
 
@@ -62,9 +66,14 @@ class TfrmMain : public TForm {
   void FormKeyDown(std::uint16_t& key, TShiftState shift);
   std::optional<LResult> WndProc(std::uint32_t message, WParam wParam, LParam lParam) override;
 
-  // ---- Settings (settings.cpp) ----
+  // ---- Settings (main_form_options.cpp) ----
   void LoadSettings();
   void SaveSettings();
+  // Puts the values `read` names into the controls, each as its handler
+  // would have it from the user.
+  void ApplySettings(const MainSettings& settings, const SettingsRead& read);
+  // The values as the controls hold them.
+  MainSettings CurrentSettings();
 
   std::string Translate(std::string_view section, std::string_view key,
                         std::string_view defaultValue) const;
@@ -85,7 +94,8 @@ class TfrmMain : public TForm {
   // The application's hidden window, which is refused like the main window.
   WindowHandle ApplicationWindow();
 
-  // ---- Handlers ----
+  // ---- Handlers (the options page's in main_form_options.cpp) ----
+  // hkMain's items, in the order of MainHotKey.
   void hkMainHotKeys0HotKey();
   void hkMainHotKeys1HotKey();
   void hkMainHotKeys2HotKey();
@@ -112,21 +122,15 @@ class TfrmMain : public TForm {
   // Shows the mark beside each editor whose hot key the system refused.
   void UpdateHotKeyMarks();
 
-  // ---- Owned running state ----
-  std::unique_ptr<TQvOwnedTrayIconListEx> TrayIconList;
-  std::unique_ptr<TQvtrayIcon> OwnTrayIcon;
-  std::unique_ptr<TWinAutostart> Autostart;
-  std::unique_ptr<TQvLangManager> LangManager;
-  std::unique_ptr<TTrayedWindows> TrayedWindowIcons;
-  std::unique_ptr<HookLink> HookLibrary;
-  // Owned by the window, made at its creation.
-  TQvTrayGrid* TrayGrid = nullptr;
-  // The icon commands with their actions, image list and the grid's menu.
-  std::unique_ptr<TIconCommands> IconCommands;
-  // The tray menu's icon items, their clicks and the ways it opens;
-  // MenuShowing is its.
-  std::unique_ptr<TrayMenu> TrayMenuItems;
-  std::uint32_t TaskbarCreatedMessage = 0;
+  // ---- The window's part of the running state's set-up ----
+  // Titles, the application window's icon and style, what the system
+  // allows of the controls, the first page.
+  void PrepareWindow();
+  void ConnectIconCommands(TIconCommands& commands);
+  void ListLanguages(const TQvLangManager& languages);
+  void OwnedTrayIconAfterDelete(int index);
+
+  RunningState& Running() { return running_; }
 
   // ---- Components (owned by the form) ----
   TPageControl& pgctrlMain;
@@ -192,23 +196,14 @@ class TfrmMain : public TForm {
  private:
   void BuildControls();
   void WireHandlers();
-  void OwnedTrayIconAfterDelete(int index);
-  void CreateTrayMenu();
   void SetWindowTransparency(WindowHandle window, int alpha);
-  // Steps 5-24 of the creation, run under the autostart guard.
-  void CreateRunningState();
 
   Platform& platform_;
-  IMenuSystem& menus_;
-  std::unique_ptr<IEvent> startEvent_;
-  bool created_ = false;
+  RunningState running_;
 
  public:
   // After the own icon went into the notification area, for those who watch.
   std::function<void()> OnOwnIconShown;
-
- private:
-  bool destroyed_ = false;
 };
 
 }  // namespace corvelle

@@ -131,15 +131,11 @@ void SignalStarted(Platform& platform) {
 }
 
 int RunProgram(Platform& platform, IProgramHost& host, const std::vector<std::string>& arguments) {
-  // Every process holds the mutex "Corvelle" until it ends; nothing in the
-  // program waits on it, but others may look for it.
+  // Every process holds a handle to the mutex "Corvelle" until it ends;
+  // nothing in the program waits on it, but others may look for it. It is
+  // made without an owner, so there is nothing to release: closing the
+  // handle at the end is all.
   const std::unique_ptr<IMutex> mutex = platform.kernel.CreateMutex(ProgramMutexName, false);
-  struct ReleaseAtEnd {
-    IMutex* mutex;
-    ~ReleaseAtEnd() {
-      if (mutex != nullptr) mutex->ReleaseMutex();
-    }
-  } releaseAtEnd{mutex.get()};
 
   const std::string folder = ProgramFolder(platform);
   host.SetTitle(AppTitle);

@@ -1,30 +1,61 @@
-// The main window's settings: read once while the window is made, written
-// when it is destroyed and when Windows asks whether the session may end.
+// The main window's settings in the registry: read once while the window is
+// made, written when it is destroyed and when Windows asks whether the
+// session may end.
 
 #include "app/settings.h"
 
 #include <charconv>
 #include <exception>
 #include <stdexcept>
-#include <string>
 
-#include "app/main_form.h"
-#include "support/registry.h"
 #include "support/utils.h"
 
 namespace corvelle {
 namespace {
+
+// A check box (and the stay-on-top button) takes the number's lowest byte.
+bool LowByteSet(std::int32_t value) { return (value & 0xFF) != 0; }
+
+// Reads one value after another under the settings key, noting each one
+// that could be read.
+class Reader {
+ public:
+  Reader(TRegIniFile& reader, SettingsRead& read)
+      : reader_(reader), read_(read), key_(SettingsKey()) {}
+
+  std::string String(std::string_view name, std::string_view defaultValue) {
+    return reader_.ReadString(key_, name, defaultValue);
+  }
+  std::int32_t Number(std::string_view name, std::int32_t defaultValue) {
+    return ParseSettingNumber(String(name, std::to_string(defaultValue)));
+  }
+
+  // Runs `read`, which throws for a value that cannot be read; answers
+  // whether it could.
+  template <typename Read>
+  bool Try(Setting setting, Read&& read) {
+    try {
+      read();
+    } catch (const std::exception&) {
+      return false;
+    }
+    read_.Add(setting);
+    return true;
+  }
+
+ private:
+  TRegIniFile& reader_;
+  SettingsRead& read_;
+  std::string key_;
+};
+
+}  // namespace
 
 std::string SettingsKey() { return JoinPath(SettingsBaseKey, SettingsSubKey); }
 
 std::string AutoHideFilesKey() {
   return JoinPath(SettingsBaseKey, JoinPath(SettingsSubKey, AutoHideFilesSubKey));
 }
-
-// A check box (and the stay-on-top button) takes the number's lowest byte.
-bool LowByteSet(std::int32_t value) { return (value & 0xFF) != 0; }
-
-}  // namespace
 
 std::int32_t ParseSettingNumber(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -38,140 +69,83 @@ std::int32_t ParseSettingNumber(std::string_view text) {
   return value;
 }
 
-void TfrmMain::LoadSettings() {
-  TRegIniFile reader(platform_.registry, reg::KEY_READ);
-  const std::string key = SettingsKey();
-  if (TrayIconList) TrayIconList->AutoHideList().LoadFromRegistry(&reader, AutoHideFilesKey());
-
-  auto number = [&](std::string_view name, std::string_view defaultValue) {
-    return ParseSettingNumber(reader.ReadString(key, name, defaultValue));
+SettingsRead LoadMainSettings(TRegIniFile& reader, MainSettings& s) {
+  SettingsRead read;
+  Reader r(reader, read);
+  const MainSettings defaults;
+  auto hotKey = [&](std::string_view name, TShortCut& value, TShortCut defaultValue) {
+    value = static_cast<TShortCut>(r.Number(name, defaultValue));
   };
-  // Each value alone: a bad one keeps its control as it was.
-  auto guarded = [](auto&& apply) {
-    try {
-      apply();
-    } catch (const std::exception&) {
-    }
-  };
-  auto defaultOf = [](int value) { return std::to_string(value); };
+  auto lowByte = [&](std::string_view name, bool& value) { value = LowByteSet(r.Number(name, 0)); };
 
-  guarded([&] {
-    hkTrayIconManager.SetHotKey(static_cast<TShortCut>(
-        number("ShowHotKey", defaultOf(hkMain.HotKeys().Items(0).HotKey()))));
-    hkMain.HotKeys().Items(0).SetHotKey(hkTrayIconManager.HotKey());
+  r.Try(Setting::ShowHotKey, [&] { hotKey("ShowHotKey", s.showHotKey, defaults.showHotKey); });
+  r.Try(Setting::ShowTrayMenuHotKey,
+        [&] { hotKey("ShowTrayMenuHotKey", s.showTrayMenuHotKey, defaults.showTrayMenuHotKey); });
+  r.Try(Setting::MinimizeHotKey,
+        [&] { hotKey("MinimizeHotKey", s.minimizeHotKey, defaults.minimizeHotKey); });
+  // Any number but 0, where the other switches look at the lowest byte.
+  r.Try(Setting::HideTrayIcon, [&] { s.hideTrayIcon = r.Number("HideTrayIcon", 0) != 0; });
+  r.Try(Setting::MainWindowTransparency, [&] {
+    s.mainWindowTransparency = r.Number("MainWindowTransparency", defaults.mainWindowTransparency);
   });
-  guarded([&] {
-    hkShowTrayMenu.SetHotKey(static_cast<TShortCut>(
-        number("ShowTrayMenuHotKey", defaultOf(hkMain.HotKeys().Items(1).HotKey()))));
-    hkMain.HotKeys().Items(1).SetHotKey(hkShowTrayMenu.HotKey());
+  r.Try(Setting::TaskbarTransparency, [&] {
+    s.taskbarTransparency = r.Number("TaskbarTransparency", defaults.taskbarTransparency);
   });
-  guarded([&] {
-    hkMain.HotKeys().Items(2).SetHotKey(static_cast<TShortCut>(
-        number("MinimizeHotKey", defaultOf(hkMain.HotKeys().Items(2).HotKey()))));
-  });
-  guarded([&] { chbxHideTrayIcon.SetChecked(number("HideTrayIcon", "0") != 0); });
-  guarded([&] {
-    trbrMainWnd.SetPosition(number("MainWindowTransparency", defaultOf(trbrMainWnd.Max())));
-  });
-  guarded([&] {
-    trbrTaskbar.SetPosition(number("TaskbarTransparency", defaultOf(trbrTaskbar.Max())));
-  });
-  guarded([&] { chbxNotLoadAtStartup.SetChecked(LowByteSet(number("NotLoadAtStartup", "0"))); });
-  guarded([&] {
-    edInactiveInterval.SetValue(number("InactiveInterval", "3000"));
-    // The list follows the edit even when the edit kept its value.
-    edInactiveIntervalChange();
-  });
-  guarded([&] {
-    btnStayOnTop.SetDown(LowByteSet(number("StayOnTop", "0")));
-    aStayOnTopExecute();
-  });
-  guarded([&] { chbxAddToBegin.SetChecked(LowByteSet(number("AddNewIconToBegin", "0"))); });
-  guarded([&] { chbxReverIconsMenu.SetChecked(LowByteSet(number("RevertIconsMenu", "0"))); });
-  guarded([&] {
-    chbxShowNameOfExecutable.SetChecked(LowByteSet(number("ShowNameOfExecutable", "0")));
-    chbxShowNameOfExecutableClick();
-  });
-  guarded([&] {
-    chbxHideLongTimeNotUsed.SetChecked(LowByteSet(number("HideLongTimeNotUsed", "0")));
-    chbxHideLongTimeNotUsedClick();
-  });
-  guarded([&] {
-    edRecentlyUsedInterval.SetValue(number("RecentlyUsedInterval", "5"));
-    edRecentlyUsedIntervalChange();
+  r.Try(Setting::NotLoadAtStartup, [&] { lowByte("NotLoadAtStartup", s.notLoadAtStartup); });
+  r.Try(Setting::InactiveInterval,
+        [&] { s.inactiveInterval = r.Number("InactiveInterval", defaults.inactiveInterval); });
+  r.Try(Setting::StayOnTop, [&] { lowByte("StayOnTop", s.stayOnTop); });
+  r.Try(Setting::AddNewIconToBegin, [&] { lowByte("AddNewIconToBegin", s.addNewIconToBegin); });
+  r.Try(Setting::RevertIconsMenu, [&] { lowByte("RevertIconsMenu", s.revertIconsMenu); });
+  r.Try(Setting::ShowNameOfExecutable,
+        [&] { lowByte("ShowNameOfExecutable", s.showNameOfExecutable); });
+  r.Try(Setting::HideLongTimeNotUsed,
+        [&] { lowByte("HideLongTimeNotUsed", s.hideLongTimeNotUsed); });
+  r.Try(Setting::RecentlyUsedInterval, [&] {
+    s.recentlyUsedInterval = r.Number("RecentlyUsedInterval", defaults.recentlyUsedInterval);
   });
 
-  // The window's place: one guard, so a bad value skips the ones after it.
-  guarded([&] {
-    SetBounds(number("Left", "100"), Top(), Width(), Height());
-    SetBounds(Left(), number("Top", "75"), Width(), Height());
-    SetBounds(Left(), Top(), number("Width", defaultOf(MainFormWidth)), Height());
-    SetBounds(Left(), Top(), Width(), number("Height", defaultOf(MainFormHeight)));
-  });
-
-  // Not guarded: a bad value here ends the loading, language included.
-  if (TrayIconList) {
-    TrayIconList->IfNoTitleThenExeName = LowByteSet(number("IfNoTitleThenExeName", "0"));
+  // The window's place as one: a bad value skips the ones after it.
+  if (r.Try(Setting::Left, [&] { s.left = r.Number("Left", defaults.left); }) &&
+      r.Try(Setting::Top, [&] { s.top = r.Number("Top", defaults.top); }) &&
+      r.Try(Setting::Width, [&] { s.width = r.Number("Width", defaults.width); })) {
+    r.Try(Setting::Height, [&] { s.height = r.Number("Height", defaults.height); });
   }
 
-  guarded([&] {
-    const std::string fileName = reader.ReadString(key, "LangFileName", "");
-    const TStringList& items = cbbxLanguage.Items();
-    for (std::size_t i = 0; i < items.Count(); ++i) {
-      const auto* header = dynamic_cast<const THeader*>(items.Objects(i));
-      if (header == nullptr || !platform_.system.AnsiSameText(header->FileName, fileName)) continue;
-      cbbxLanguage.SetItemIndex(static_cast<int>(i));
-      cbbxLanguageChange();
-      break;
-    }
-  });
+  // A bad value here ends the reading, the language included.
+  if (!r.Try(Setting::IfNoTitleThenExeName,
+             [&] { lowByte("IfNoTitleThenExeName", s.ifNoTitleThenExeName); })) {
+    return read;
+  }
+  r.Try(Setting::LangFileName, [&] { s.langFileName = r.String("LangFileName", ""); });
+  return read;
 }
 
-void TfrmMain::SaveSettings() {
-  if (!TrayIconList) return;
-  TQvRegIniFile writer(platform_.registry, reg::KEY_ALL_ACCESS);
-  // The remembered icon parameters may be refused (a key that cannot be
-  // made); the settings below are written all the same, and no settings
-  // error reaches the user.
-  try {
-    TrayIconList->SaveAccessTimes();
-    TrayIconList->AutoHideList().SaveToRegistry(&writer, AutoHideFilesKey());
-  } catch (const std::exception&) {
-  }
-
-  try {
-    if (!writer.OpenKey(SettingsKey(), true)) return;
-    auto write = [&](std::string_view name, std::int64_t value) {
-      writer.WriteString(name, std::to_string(value));
-    };
-    const TQvHotKeyCollection& hotKeys = hkMain.HotKeys();
-    write("ShowHotKey", hotKeys.Items(0).HotKey());
-    write("ShowTrayMenuHotKey", hotKeys.Items(1).HotKey());
-    write("MinimizeHotKey", hotKeys.Items(2).HotKey());
-    write("HideTrayIcon", chbxHideTrayIcon.Checked());
-    write("MainWindowTransparency", trbrMainWnd.Position());
-    write("TaskbarTransparency", trbrTaskbar.Position());
-    write("NotLoadAtStartup", chbxNotLoadAtStartup.Checked());
-    write("InactiveInterval", edInactiveInterval.Value());
-    write("StayOnTop", aStayOnTop.Checked());
-    write("AddNewIconToBegin", chbxAddToBegin.Checked());
-    write("RevertIconsMenu", chbxReverIconsMenu.Checked());
-    write("ShowNameOfExecutable", chbxShowNameOfExecutable.Checked());
-    write("HideLongTimeNotUsed", chbxHideLongTimeNotUsed.Checked());
-    write("RecentlyUsedInterval", edRecentlyUsedInterval.Value());
-    write("Left", Left());
-    write("Top", Top());
-    write("Width", Width());
-    write("Height", Height());
-    const int selected = cbbxLanguage.ItemIndex();
-    if (selected >= 0) {
-      const auto* header = dynamic_cast<const THeader*>(cbbxLanguage.Items().Objects(selected));
-      if (header != nullptr) writer.WriteString("LangFileName", header->FileName);
-    }
-  } catch (const std::exception&) {
-    // A refused write drops the values after it, silently.
-  }
-  writer.CloseKey();
+bool SaveMainSettings(TRegIniFile& writer, const MainSettings& s) {
+  if (!writer.OpenKey(SettingsKey(), true)) return false;
+  auto write = [&](std::string_view name, std::int64_t value) {
+    writer.WriteString(name, std::to_string(value));
+  };
+  write("ShowHotKey", s.showHotKey);
+  write("ShowTrayMenuHotKey", s.showTrayMenuHotKey);
+  write("MinimizeHotKey", s.minimizeHotKey);
+  write("HideTrayIcon", s.hideTrayIcon);
+  write("MainWindowTransparency", s.mainWindowTransparency);
+  write("TaskbarTransparency", s.taskbarTransparency);
+  write("NotLoadAtStartup", s.notLoadAtStartup);
+  write("InactiveInterval", s.inactiveInterval);
+  write("StayOnTop", s.stayOnTop);
+  write("AddNewIconToBegin", s.addNewIconToBegin);
+  write("RevertIconsMenu", s.revertIconsMenu);
+  write("ShowNameOfExecutable", s.showNameOfExecutable);
+  write("HideLongTimeNotUsed", s.hideLongTimeNotUsed);
+  write("RecentlyUsedInterval", s.recentlyUsedInterval);
+  write("Left", s.left);
+  write("Top", s.top);
+  write("Width", s.width);
+  write("Height", s.height);
+  if (!s.langFileName.empty()) writer.WriteString("LangFileName", s.langFileName);
+  return true;
 }
 
 }  // namespace corvelle

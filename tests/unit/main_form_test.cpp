@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_hot_keys.h"
 #include "tests/unit/fakes/notify_record.h"
 #include "tests/unit/main_form_fixture.h"
 
@@ -33,13 +34,13 @@ TEST_F(MainFormTest, CreationWiresEverythingAndShowsTheOwnIconAfterFiveSeconds) 
   const auto waiting = fake.kernel.CreateEvent("zaboj7452", true, false);
   TfrmMain& form = Start();
   EXPECT_EQ(events, std::vector<std::string>{"hook on"});
-  EXPECT_EQ(fake.kernel.ReadUInt32("it649233"), form.TrayIconList->Handle());
+  EXPECT_EQ(fake.kernel.ReadUInt32("it649233"), form.Running().TrayIconList->Handle());
   EXPECT_TRUE(fake.kernel.Find("zaboj7452")->signaled);
   EXPECT_EQ(AutostartValue(), "\"C:\\Program Files\\Corvelle\\corvelle.exe\" /start");
   EXPECT_EQ(form.Caption(), "Corvelle");
   EXPECT_EQ(form.lblVersionShadow.Caption(), "Version: 1.5");
   EXPECT_EQ(form.lblSupport.Font().Color, LinkLabelColor);
-  EXPECT_EQ(form.TrayIconList->ExcludeIcon.IconID, OwnTrayIconID);
+  EXPECT_EQ(form.Running().TrayIconList->ExcludeIcon.IconID, OwnTrayIconID);
   EXPECT_FALSE(form.Visible());
 
   fake.timers.Advance(4999);
@@ -59,10 +60,9 @@ TEST_F(MainFormTest, CreationGivesTheApplicationWindowTheIconAndNoTaskbarButton)
     std::uint32_t after;
   };
   constexpr std::uint32_t kTopmost = 0x8;
-  for (const Case& c : {Case{0, wnd::WS_EX_TOOLWINDOW},
-                        Case{kTopmost | wnd::WS_EX_LAYERED, wnd::WS_EX_TOOLWINDOW},
-                        Case{wnd::WS_EX_APPWINDOW | kTopmost,
-                             wnd::WS_EX_TOOLWINDOW | wnd::WS_EX_APPWINDOW}}) {
+  for (const Case& c :
+       {Case{0, wnd::WS_EX_TOOLWINDOW}, Case{kTopmost | wnd::WS_EX_LAYERED, wnd::WS_EX_TOOLWINDOW},
+        Case{wnd::WS_EX_APPWINDOW | kTopmost, wnd::WS_EX_TOOLWINDOW | wnd::WS_EX_APPWINDOW}}) {
     NewApplication();
     const WindowHandle window = fake.windows.AddWindow(fake.windows.ownProcessId, "App");
     fake.windows.Window(window).exStyle = static_cast<std::int32_t>(c.before);
@@ -116,9 +116,9 @@ TEST_F(MainFormTest, DestructionPutsEverythingBackInOrder) {
   fake.timers.Advance(5000);
   // A captured icon that the program hid.
   const WindowHandle owner = fake.AddProgramWindow("MAIL.EXE");
-  form.TrayIconList->HandleNotification(
+  form.Running().TrayIconList->HandleNotification(
       fake::MakeNotifyRecord(nim::NIM_ADD, owner, 7, 0x300, u"Mail"));
-  form.TrayIconList->Items(0).SetHidden(true);
+  form.Running().TrayIconList->Items(0).SetHidden(true);
   fake.shell.RunWorkers();
   fake.shell.calls.clear();
 
@@ -265,7 +265,7 @@ TEST_F(MainFormTest, TheLanguageBoxTranslatesTheWindow) {
   ASSERT_EQ(form.cbbxLanguage.Items().Count(), 1u);
   form.cbbxLanguage.SetItemIndex(0);
   EXPECT_EQ(form.chbxHideTrayIcon.Caption(), "Symbol verstecken");
-  EXPECT_EQ(form.TrayIconList->NoTitleStr, "(Deutsch)");
+  EXPECT_EQ(form.Running().TrayIconList->NoTitleStr, "(Deutsch)");
   Stop();
   EXPECT_EQ(Setting("LangFileName"), "deutsch.lng");
 }
@@ -292,7 +292,7 @@ TEST_F(MainFormTest, AHotKeyHeldElsewhereIsMarkedUntilANewOneRegisters) {
     form.hkTrayIconManagerSetHotKey();
     EXPECT_EQ(form.lblTrayIconManagerInUse.Visible(), marked) << hotKey;
   }
-  EXPECT_TRUE(form.hkMain.HotKeys().Items(0).Enabled());
+  EXPECT_TRUE(HotKeyOf(form.hkMain, MainHotKey::ShowMainWindow).Enabled());
   EXPECT_TRUE(fake.hotKeys.IsRegistered(kCtrlAlt, 'J'));
 }
 
@@ -302,13 +302,13 @@ TEST_F(MainFormTest, ErrorsOfTimersAndMessageWindowsWithoutOwnerReachTheBox) {
   TfrmMain& form = Start();
   // The list's dead-owner sweep: its event handler fails.
   const WindowHandle owner = fake.AddProgramWindow("MAIL.EXE");
-  form.TrayIconList->HandleNotification(
+  form.Running().TrayIconList->HandleNotification(
       fake::MakeNotifyRecord(nim::NIM_ADD, owner, 1, 0x300, u"Mail"));
-  form.TrayIconList->OwnedTrayIconAfterDelete = [](TQvOwnedTrayIconList&, int) {
+  form.Running().TrayIconList->OwnedTrayIconAfterDelete = [](TQvOwnedTrayIconList&, int) {
     throw std::runtime_error("sweep failed");
   };
   fake.windows.DestroyWindow(owner);
-  fake.timers.Advance(form.TrayIconList->RemoveDeadInterval());
+  fake.timers.Advance(form.Running().TrayIconList->RemoveDeadInterval());
   // An icon's mouse handler fails.
   TQvtrayIcon icon(fake, "tip", 0, 0, 99);
   icon.OnMouseDown = [](TQvtrayIcon&, TMouseButton) { throw std::runtime_error("click failed"); };
@@ -318,25 +318,25 @@ TEST_F(MainFormTest, ErrorsOfTimersAndMessageWindowsWithoutOwnerReachTheBox) {
 
 TEST_F(MainFormTest, ACapturedIconReachesTheGridAndOnceHiddenTheTrayMenu) {
   TfrmMain& form = Start();
-  ASSERT_NE(form.TrayGrid, nullptr);
-  const int fixedRows = form.TrayGrid->FixedRows();
+  ASSERT_NE(form.Running().TrayGrid, nullptr);
+  const int fixedRows = form.Running().TrayGrid->FixedRows();
   const WindowHandle owner = fake.AddProgramWindow("MAIL.EXE");
   const WindowHandle other = fake.AddProgramWindow("CLOCK.EXE");
-  form.TrayIconList->HandleNotification(
+  form.Running().TrayIconList->HandleNotification(
       fake::MakeNotifyRecord(nim::NIM_ADD, owner, 3, 0x300, u"Mail"));
-  form.TrayIconList->HandleNotification(
+  form.Running().TrayIconList->HandleNotification(
       fake::MakeNotifyRecord(nim::NIM_ADD, other, 1, 0x301, u"Clock"));
-  EXPECT_EQ(form.TrayGrid->RowCount(), fixedRows + 2);
-  EXPECT_EQ(form.btnRestoreIcons.Action(), &form.IconCommands->aRestoreIcons);
+  EXPECT_EQ(form.Running().TrayGrid->RowCount(), fixedRows + 2);
+  EXPECT_EQ(form.btnRestoreIcons.Action(), &form.Running().IconCommands->aRestoreIcons);
 
-  form.TrayIconList->Items(0).SetHidden(true);
+  form.Running().TrayIconList->Items(0).SetHidden(true);
   form.ppmnTray.Popup(0, 0);
   ASSERT_EQ(form.ppmnTray.Items().Count(), 4u);  // the icon, then the fixed items
   EXPECT_EQ(form.ppmnTray.Items().Items(3).Action(), &form.aExit);
 
   fake.windows.DestroyWindow(owner);
-  fake.timers.Advance(form.TrayIconList->RemoveDeadInterval());
-  EXPECT_EQ(form.TrayGrid->RowCount(), fixedRows + 1);
+  fake.timers.Advance(form.Running().TrayIconList->RemoveDeadInterval());
+  EXPECT_EQ(form.Running().TrayGrid->RowCount(), fixedRows + 1);
   EXPECT_TRUE(errors.empty());
 }
 

@@ -119,12 +119,12 @@ TEST_F(TrayedWindowsFormTest, TheHotKeyTakesTheTopOwnerAndRefusesTheProgramsOwnW
     fake.windows.SetForegroundWindow(own);
     form.hkMainHotKeys2HotKey();
   }
-  EXPECT_EQ(form.TrayedWindowIcons->Count(), 0u);
+  EXPECT_EQ(form.Running().TrayedWindowIcons->Count(), 0u);
 
   fake.windows.SetForegroundWindow(dialog);
   form.hkMainHotKeys2HotKey();
-  ASSERT_EQ(form.TrayedWindowIcons->Count(), 1u);
-  EXPECT_EQ(form.TrayedWindowIcons->Items(0).Wnd, main);
+  ASSERT_EQ(form.Running().TrayedWindowIcons->Count(), 1u);
+  EXPECT_EQ(form.Running().TrayedWindowIcons->Items(0).Wnd, main);
 
   // The end of the program brings it back.
   Stop();

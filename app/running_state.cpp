@@ -1,0 +1,187 @@
+#include "app/running_state.h"
+
+#include <exception>
+#include <string>
+
+#include "app/main_form.h"
+#include "app/main_hot_keys.h"
+#include "app/main_form_layout.h"
+#include "app/program.h"
+#include "support/utils.h"
+
+namespace corvelle {
+namespace {
+
+constexpr char kTaskbarCreated[] = "TaskbarCreated";
+
+}  // namespace
+
+RunningState::RunningState(TfrmMain& form, Platform& platform, IMenuSystem& menus)
+    : form_(form), platform_(platform), menus_(menus) {}
+
+RunningState::~RunningState() = default;
+
+void RunningState::SetUp() {
+  Autostart = std::make_unique<TWinAutostart>(
+      platform_, "Corvelle", "/start", TAutoStartKind::askLocalMachine, TAutoStartKey::askRunOnce);
+  form_.CreatePeers();
+
+  std::exception_ptr error;
+  try {
+    SetUpParts();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  // Whatever happened, the autostart value follows the option.
+  try {
+    Autostart->SetAutoStart(!form_.chbxNotLoadAtStartup.Checked());
+  } catch (...) {
+    if (!error) error = std::current_exception();
+  }
+  setUp_ = true;
+  if (error) std::rethrow_exception(error);
+}
+
+void RunningState::SetUpParts() {
+  form_.PrepareWindow();
+  TrayedWindowIcons = std::make_unique<TTrayedWindows>(platform_);
+  TaskbarCreatedMessage = platform_.windows.RegisterWindowMessage(kTaskbarCreated);
+  CreateTrayIconList();
+  CreateOwnTrayIcon();
+  TrayIconList->ExcludeIcon.IconID = OwnTrayIconID;
+  TrayIconList->AutoSort = true;
+
+  TrayGrid = &form_.Create<TQvTrayGrid>("TrayGrid", platform_, TrayIconList.get());
+  PlaceTrayGrid(*TrayGrid, form_.tsTrayIconManager);
+  TrayGrid->SetTitle("Name");
+  TApplication* application = form_.Application();
+  HookLibrary = std::make_unique<HookLink>(platform_, [application] {
+    if (application != nullptr) application->Terminate();
+  });
+  IconCommands = std::make_unique<TIconCommands>(form_, platform_, *TrayGrid, TrayIconList.get(),
+                                                 *HookLibrary);
+  form_.ConnectIconCommands(*IconCommands);
+  CreateTrayMenu();
+
+  if (application != nullptr) {
+    LangManager = std::make_unique<TQvLangManager>(*application);
+    LangManager->SetLangDirectory(std::string(ExtractFilePath(platform_.system.ExecutablePath())));
+    form_.ListLanguages(*LangManager);
+  }
+
+  try {
+    form_.LoadSettings();
+  } catch (const std::exception&) {
+    // The settings read so far stay.
+  }
+  TrayIconList->AddNewIconToBegin = form_.chbxAddToBegin.Checked();
+  TrayIconList->ShowExeName = form_.chbxShowNameOfExecutable.Checked();
+  form_.UpdateHotKeyMarks();
+
+  form_.UpdateIconActions();
+  HookLibrary->LoadHookLibrary(TrayIconList->Handle());
+  TrayIconList->QueueTaskbarBroadcast();  // icons that were there before the hook
+
+  // Releases a "/start" process that waits for this one. A handle of our own
+  // keeps the event for the life of the process, as that process may still
+  // be opening it.
+  startEvent_ = platform_.kernel.OpenEvent(StartedEventName);
+  SignalStarted(platform_);
+
+  form_.tmrTaskbarRestarted.SetEnabled(true);
+  form_.pgctrlMainChange();
+}
+
+void RunningState::CreateTrayIconList() {
+  TrayIconList = std::make_unique<TQvOwnedTrayIconListEx>(platform_);
+  TrayIconList->OwnedTrayIconChanged = [this](TQvOwnedTrayIconList& sender, int index,
+                                              TQvOwnedTrayIconOper oper) {
+    if (TrayMenuItems) TrayMenuItems->TrayIconListChanged(sender, index, oper);
+  };
+  TrayIconList->OwnedTrayIconAfterDelete = [this](TQvOwnedTrayIconList&, int index) {
+    form_.OwnedTrayIconAfterDelete(index);
+  };
+  TrayIconList->ExcludeIcon.ExeName = platform_.system.ExecutablePath();
+}
+
+void RunningState::CreateOwnTrayIcon() {
+  OwnTrayIcon = std::make_unique<TQvtrayIcon>(platform_, form_.Caption(), form_.Icon,
+                                              form_.Handle(), OwnTrayIconID);
+  OwnTrayIcon->SetTip(form_.Caption());
+  // The icon's window belongs to no component: its handlers run in the
+  // form's guard, so that their errors reach the application's box.
+  OwnTrayIcon->OnDblClick = [this](TQvtrayIcon&, TMouseButton button) {
+    form_.Guarded([&] { form_.TrayIconDblClick(button); });
+  };
+  OwnTrayIcon->OnMouseUp = [this](TQvtrayIcon& sender, TMouseButton button) {
+    form_.Guarded([&] {
+      if (TrayMenuItems) TrayMenuItems->TrayIconMouseUp(sender, button);
+    });
+  };
+  OwnTrayIcon->UseThread = true;
+}
+
+void RunningState::CreateTrayMenu() {
+  TApplication* application = form_.Application();
+  auto* popupList =
+      application != nullptr ? dynamic_cast<TQvPopupList*>(&application->PopupList()) : nullptr;
+  // Without the menu unit in place the menu keeps its fixed items only.
+  if (popupList == nullptr) return;
+  TrayMenuItems =
+      std::make_unique<TrayMenu>(platform_, menus_, *popupList, form_.ppmnTray, form_.Handle());
+  TrayMenuItems->TrayIconList = TrayIconList.get();
+  TrayMenuItems->RevertIconsMenu = [this] { return form_.chbxReverIconsMenu.Checked(); };
+  TrayMenuItems->UpdateRowCount = [this] {
+    if (TrayGrid != nullptr) TrayGrid->UpdateRowCount();
+  };
+  TrayMenuItems->RedrawRow = [this](int index) {
+    if (TrayGrid != nullptr) TrayGrid->RedrawRow(TrayGrid->FixedRows() + index);
+  };
+  TrayMenuItems->UpdateIconActions = [this] { form_.UpdateIconActions(); };
+  TrayMenuItems->SetShowTrayMenuHotKeyEnabled = [this](bool enabled) {
+    HotKeyOf(form_.hkMain, MainHotKey::ShowTrayMenu).SetEnabled(enabled);
+    form_.UpdateHotKeyMarks();
+  };
+}
+
+void RunningState::TearDown() noexcept {
+  if (!setUp_ || tornDown_) return;
+  tornDown_ = true;
+  form_.Guarded([&] {
+    if (HookLibrary) HookLibrary->UnloadHookLibrary();
+  });
+  form_.Guarded([&] { form_.SaveSettings(); });
+  form_.Guarded([&] {
+    if (!Autostart) return;
+    Autostart->SetAutoStart(!form_.chbxNotLoadAtStartup.Checked());
+    Autostart.reset();
+  });
+  Autostart.reset();
+  form_.Guarded([&] {
+    if (TrayGrid != nullptr) TrayGrid->SetTrayIconList(nullptr);
+    if (IconCommands) IconCommands->SetTrayIconList(nullptr);
+    if (TrayMenuItems) TrayMenuItems->TrayIconList = nullptr;
+  });
+  form_.Guarded([&] {
+    if (!TrayIconList) return;
+    TrayIconList->OwnedTrayIconChanged = nullptr;
+    for (int i = 0; i < TrayIconList->Count(); ++i) TrayIconList->Items(i).UseThread = false;
+    TrayIconList->ShowAllIcons();
+  });
+  form_.Guarded([&] { TrayIconList.reset(); });
+  form_.Guarded([&] {
+    if (!OwnTrayIcon) return;
+    OwnTrayIcon->UseThread = false;
+    OwnTrayIcon.reset();
+  });
+  form_.Guarded([&] {
+    if (TrayedWindowIcons) TrayedWindowIcons->RestoreAll();
+  });
+  TrayedWindowIcons.reset();
+  TrayMenuItems.reset();
+  IconCommands.reset();
+  HookLibrary.reset();
+  LangManager.reset();
+}
+
+}  // namespace corvelle
