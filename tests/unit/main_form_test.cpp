@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/main_hot_keys.h"
+#include "platform/process_contracts.h"
 #include "tests/unit/fakes/notify_record.h"
 #include "tests/unit/main_form_fixture.h"
 
@@ -31,11 +32,11 @@ class MainFormTest : public ::testing::Test, public MainFormHarness {
 };
 
 TEST_F(MainFormTest, CreationWiresEverythingAndShowsTheOwnIconAfterFiveSeconds) {
-  const auto waiting = fake.kernel.CreateEvent("zaboj7452", true, false);
+  const auto waiting = fake.kernel.CreateEvent(StartedEventName, true, false);
   TfrmMain& form = Start();
   EXPECT_EQ(events, std::vector<std::string>{"hook on"});
-  EXPECT_EQ(fake.kernel.ReadUInt32("it649233"), form.Running().TrayIconList->Handle());
-  EXPECT_TRUE(fake.kernel.Find("zaboj7452")->signaled);
+  EXPECT_EQ(fake.kernel.ReadUInt32(HookBlockName), form.Running().TrayIconList->Handle());
+  EXPECT_TRUE(fake.kernel.Find(StartedEventName)->signaled);
   EXPECT_EQ(AutostartValue(), "\"C:\\Program Files\\Corvelle\\corvelle.exe\" /start");
   EXPECT_EQ(form.Caption(), "Corvelle");
   EXPECT_EQ(form.lblVersionShadow.Caption(), "Version: 1.5");
@@ -94,7 +95,7 @@ TEST_F(MainFormTest, StartAsksRunningProgramsForTheirIconsButNotTheMainWindow) {
 
 TEST_F(MainFormTest, AFailedHookLoadStillSetsTheAutostartValueAndEndsTheProgram) {
   fake.modules = {};
-  const auto waiting = fake.kernel.CreateEvent("zaboj7452", true, false);
+  const auto waiting = fake.kernel.CreateEvent(StartedEventName, true, false);
   form = &application->CreateForm<TfrmMain>("frmMain", fake.platform, menus);
   try {
     form->FormCreate();
@@ -105,7 +106,7 @@ TEST_F(MainFormTest, AFailedHookLoadStillSetsTheAutostartValueAndEndsTheProgram)
   EXPECT_EQ(events, std::vector<std::string>{"terminate"});
   EXPECT_TRUE(AutostartValue().has_value());
   // The steps after the hook are skipped.
-  EXPECT_FALSE(fake.kernel.Find("zaboj7452")->signaled);
+  EXPECT_FALSE(fake.kernel.Find(StartedEventName)->signaled);
   fake.timers.Advance(10000);
   EXPECT_TRUE(OwnIconCalls().empty());
 }
