@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "framework/form_of.h"
 #include "framework/forms.h"
 
 namespace corvelle {
@@ -13,13 +14,6 @@ bool Intersects(const TRect& a, const TRect& b) {
 }
 
 bool IsEmpty(const TRect& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
-
-TForm* FormOf(TControl& control) {
-  for (TControl* c = &control; c != nullptr; c = c->Parent()) {
-    if (auto* form = dynamic_cast<TForm*>(c)) return form;
-  }
-  return nullptr;
-}
 
 }  // namespace
 

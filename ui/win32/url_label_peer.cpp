@@ -2,23 +2,13 @@
 
 #include "platform/win32/win32_api.h"
 
+#include "framework/win32/shift_state.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/window_base.h"
 
 namespace corvelle::win32 {
 namespace {
-
-TShiftState ShiftOf(WPARAM keys) {
-  TShiftState shift;
-  if ((keys & MK_SHIFT) != 0) shift.Include(TShiftStateElement::ssShift);
-  if ((keys & MK_CONTROL) != 0) shift.Include(TShiftStateElement::ssCtrl);
-  if (::GetKeyState(VK_MENU) < 0) shift.Include(TShiftStateElement::ssAlt);
-  if ((keys & MK_LBUTTON) != 0) shift.Include(TShiftStateElement::ssLeft);
-  if ((keys & MK_RBUTTON) != 0) shift.Include(TShiftStateElement::ssRight);
-  if ((keys & MK_MBUTTON) != 0) shift.Include(TShiftStateElement::ssMiddle);
-  return shift;
-}
 
 class UrlLabelPeer final : public WindowBase, public IControlPeer {
  public:
@@ -101,7 +91,7 @@ class UrlLabelPeer final : public WindowBase, public IControlPeer {
   void Release(TMouseButton button, WPARAM keys, LPARAM point) {
     const int x = static_cast<short>(LOWORD(point));
     const int y = static_cast<short>(HIWORD(point));
-    label_.Guarded([&] { label_.MouseUp(button, ShiftOf(keys), x, y); });
+    label_.Guarded([&] { label_.MouseUp(button, MouseShiftState(keys), x, y); });
   }
 
   TQvURLLabel& label_;
