@@ -65,11 +65,12 @@ class UrlLabelPeer final : public WindowBase, public IControlPeer {
     const HWND parent = ::GetParent(hwnd());
     auto brush = reinterpret_cast<HBRUSH>(::GetClassLongPtrA(parent, GCLP_HBRBACKGROUND));
     ::FillRect(dc, &client, brush != nullptr ? brush : ::GetSysColorBrush(COLOR_BTNFACE));
-    const HGDIOBJ previous = ::SelectObject(dc, font_.get());
-    ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, label_.Font().Color);
-    ::DrawTextA(dc, label_.Caption().c_str(), -1, &client, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-    ::SelectObject(dc, previous);
+    {
+      const SelectedObject font(dc, font_.get());
+      ::SetBkMode(dc, TRANSPARENT);
+      ::SetTextColor(dc, label_.Font().Color);
+      ::DrawTextA(dc, label_.Caption().c_str(), -1, &client, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    }
     ::EndPaint(hwnd(), &paint);
   }
 
@@ -95,7 +96,7 @@ class UrlLabelPeer final : public WindowBase, public IControlPeer {
   }
 
   TQvURLLabel& label_;
-  UniqueHandle<handle_traits::GdiObject<HFONT>> font_;
+  UniqueFont font_;
 };
 
 }  // namespace
