@@ -60,21 +60,16 @@ class Log {
   explicit Log(const std::string& path)
       : file_(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                             nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-  ~Log() {
-    if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
-  }
-  Log(const Log&) = delete;
-  Log& operator=(const Log&) = delete;
   void Line(const std::string& text) const {
     const std::string line = text + "\r\n";
     DWORD written = 0;
-    if (file_ != INVALID_HANDLE_VALUE) {
-      ::WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    if (file_) {
+      ::WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     }
   }
 
  private:
-  HANDLE file_;
+  win32::UniqueFile file_;
 };
 
 class ControlWindow final : public win32::WindowBase {
