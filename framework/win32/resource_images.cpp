@@ -52,8 +52,9 @@ HBITMAP ResourceImageOn(std::string_view name, int background) {
   auto found = images.find(key);
   if (found == images.end()) {
     HBITMAP image = ResourceBitmap(name);
-    found = images.emplace(std::move(key), image != nullptr ? LayOn(image, background) : UniqueBitmap())
-                .first;
+    found =
+        images.emplace(std::move(key), image != nullptr ? LayOn(image, background) : UniqueBitmap())
+            .first;
   }
   return found->second.get();
 }
