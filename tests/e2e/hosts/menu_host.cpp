@@ -96,7 +96,7 @@ class ControlWindow final : public win32::WindowBase {
         return valid;
       case kMenuHostMenuOpen: return menu_.HandleOf(menu_.Items()) != 0;
       case kMenuHostItemPoint: {
-        const HMENU open = win32::FromNumber<HMENU>(menu_.HandleOf(menu_.Items()));
+        const HMENU open = win32::ToHmenu(menu_.HandleOf(menu_.Items()));
         RECT rect{};
         if (open == nullptr ||
             !::GetMenuItemRect(nullptr, open, static_cast<UINT>(wParam), &rect)) {
@@ -108,7 +108,7 @@ class ControlWindow final : public win32::WindowBase {
       }
       case kMenuHostPopups: return popups_;
       case kMenuHostSelected: {
-        const HMENU open = win32::FromNumber<HMENU>(menu_.HandleOf(menu_.Items()));
+        const HMENU open = win32::ToHmenu(menu_.HandleOf(menu_.Items()));
         const int count = open != nullptr ? ::GetMenuItemCount(open) : 0;
         for (int i = 0; i < count; ++i) {
           if (::GetMenuState(open, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE) return i;
