@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/process_contracts.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/strings.h"
 
@@ -326,13 +327,16 @@ void Client::SpoilEntry() {
 
 void Client::Block(const Command& command) {
   copyDataAnswer_ = command.Number("answer", 1);
-  if (!block_)
-    block_.reset(
-        ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4, "it649233"));
+  // The hook's own block, as the program makes it, so that the hook
+  // reports to this client.
+  if (!block_) {
+    block_.reset(::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      HookBlockSize, HookBlockName));
+  }
   const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
   bool written = false;
   if (block_) {
-    win32::UniqueView view(::MapViewOfFile(block_.get(), FILE_MAP_WRITE, 0, 0, 4));
+    win32::UniqueView view(::MapViewOfFile(block_.get(), FILE_MAP_WRITE, 0, 0, HookBlockSize));
     const auto window = static_cast<std::uint32_t>(FromHwnd(Window(command.Text("win", "main"))));
     if (view) std::memcpy(view.get(), &window, sizeof window);
     written = static_cast<bool>(view);
