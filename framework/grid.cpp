@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "framework/form_of.h"
 #include "framework/forms.h"
 
 namespace corvelle {
@@ -13,13 +14,6 @@ bool Intersects(const TRect& a, const TRect& b) {
 }
 
 bool IsEmpty(const TRect& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
-
-TForm* FormOf(TControl& control) {
-  for (TControl* c = &control; c != nullptr; c = c->Parent()) {
-    if (auto* form = dynamic_cast<TForm*>(c)) return form;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -60,7 +54,7 @@ void TDrawGrid::SetRow(int row) {
   row_ = row;
   if (row_ < topRow_) {
     SetTopRow(row_);
-  } else if (row_ >= topRow_ + VisibleRowCount()) {
+  } else if (row_ > BottomRow()) {
     SetTopRow(row_ - VisibleRowCount() + 1);
   }
   InvalidateRow(row_);
@@ -81,6 +75,30 @@ int TDrawGrid::VisibleRowCount() {
 }
 
 int TDrawGrid::MaxTopRow() { return std::max(fixedRows_, rowCount_ - VisibleRowCount()); }
+
+int TDrawGrid::BottomRow() { return std::min(rowCount_ - 1, topRow_ + VisibleRowCount() - 1); }
+
+TGridScrollInfo TDrawGrid::ScrollInfo() {
+  return {.max = std::max(0, rowCount_ - fixedRows_ - 1),
+          .page = VisibleRowCount(),
+          .position = topRow_ - fixedRows_};
+}
+
+void TDrawGrid::Scroll(TScrollCode code, int position) {
+  int top = topRow_;
+  switch (code) {
+    case TScrollCode::scLineUp: --top; break;
+    case TScrollCode::scLineDown: ++top; break;
+    case TScrollCode::scPageUp: top -= VisibleRowCount(); break;
+    case TScrollCode::scPageDown: top += VisibleRowCount(); break;
+    case TScrollCode::scPosition: top = fixedRows_ + position; break;
+  }
+  SetTopRow(top);
+}
+
+void TDrawGrid::WheelScroll(int notches) { SetTopRow(topRow_ - kWheelRows * notches); }
+
+void TDrawGrid::ClientResized() { SetTopRow(topRow_); }
 
 void TDrawGrid::SetDefaultRowHeight(int height) {
   height = std::max(height, 1);

@@ -37,6 +37,23 @@ struct TContextMenuMessage {
 };
 inline constexpr std::uint16_t kContextMenuFromKeyboard = 0xFFFF;
 
+// The vertical scroll bar's picture of the grid. It counts scrolling rows
+// only, from the first one below the fixed rows: the bar runs from 0 to
+// `max`, `page` rows fill the view and `position` is the top row's.
+struct TGridScrollInfo {
+  int max = 0;
+  int page = 1;
+  int position = 0;
+  bool operator==(const TGridScrollInfo&) const = default;
+};
+
+// What the user did on the scroll bar. scPosition moves the top row to the
+// thumb's position.
+enum class TScrollCode : std::uint8_t { scLineUp, scLineDown, scPageUp, scPageDown, scPosition };
+
+// Rows that one notch of the mouse wheel scrolls.
+inline constexpr int kWheelRows = 3;
+
 // What a grid asks of its real window beyond what every peer does.
 class IGridPeer {
  public:
@@ -80,6 +97,21 @@ class TDrawGrid : public TControl {
   void SetTopRow(int row);
   // Scrolling rows that fit entirely below the fixed ones (at least one).
   int VisibleRowCount();
+  // The range of scrolling rows on view: TopRow() up to and including this
+  // one (never beyond the last row).
+  int BottomRow();
+
+  TGridScrollInfo ScrollInfo();
+  // Moves the top row as the scroll bar asks; `position` is the thumb's
+  // position for scPosition, in the bar's numbers. Never scrolls beyond the
+  // first or the last full page.
+  void Scroll(TScrollCode code, int position = 0);
+  // The wheel turned `notches` notches, positive away from the user (up).
+  void WheelScroll(int notches);
+  // The client area changed size: a top row that now leaves room below the
+  // last row is moved up to fill it.
+  void ClientResized();
+
   int DefaultRowHeight() const { return rowHeight_; }
   void SetDefaultRowHeight(int height);
   int ColWidth() const { return colWidth_; }

@@ -58,17 +58,13 @@ TQvTrayGrid::TQvTrayGrid(Platform& platform, TQvOwnedTrayIconList* list) {
   // The control's own hints stay off: titles that do not fit get the tip
   // window below instead.
   SetHint(" ");
-  showHintTimer_ = &Create<TTimer>("", platform.timers, kHintTimerInterval, false);
-  hideHintTimer_ = &Create<TTimer>("", platform.timers, kHintTimerInterval, false);
-  hintWindow_ = &Create<THintWindow>("");
-  showHintTimer_->SetOnTimer([this] { ShowHintTimerFired(); });
-  hideHintTimer_->SetOnTimer([this] { HideHintTimerFired(); });
+  titleTip_ = std::make_unique<TTrayGridTitleTip>(*this, platform.timers);
   list_ = list;
   UpdateRowCount();
 }
 
 TQvTrayGrid::~TQvTrayGrid() {
-  // The timers call back into this object.
+  // The tip's timers call back into it and into this object.
   DestroyComponents();
 }
 
@@ -217,10 +213,7 @@ void TQvTrayGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
 void TQvTrayGrid::MouseMove(TShiftState shift, int x, int y) {
   lastMouse_ = TPoint{x, y};
   TDrawGrid::MouseMove(shift, x, y);
-  if (RowAt({x, y}) != hintRow_) {
-    showHintTimer_->SetEnabled(true);
-    hintWindow_->ReleaseHandle();
-  }
+  titleTip_->PointerOnRow(RowAt({x, y}));
   if (dragStartY_ >= 0 && std::abs(dragStartY_ - y) > kDragThreshold) BeginDrag();
 }
 
@@ -365,45 +358,6 @@ bool TQvTrayGrid::WMContextMenu(TContextMenuMessage& message) {
   }
   if (row < FixedRows() || row >= RowCount()) return false;
   return TDrawGrid::WMContextMenu(message);
-}
-
-void TQvTrayGrid::ShowHintTimerFired() {
-  showHintTimer_->SetEnabled(false);
-  IGridPeer* peer = GridPeer();
-  if (peer == nullptr || !peer->FormActive()) return;
-  const std::optional<TPoint> cursor = peer->CursorPos();
-  if (!cursor) return;
-  const TPoint at = peer->ScreenToClient(*cursor);
-  const int row = RowAt(at);
-  TQvOwnedTrayIcon* icon = IconAt(row);
-  if (icon == nullptr) return;
-  const std::string tip = icon->Tip;
-  const TRect band = GetPartRect(row, TTrayGridPart::tgpText);
-  if (!Contains(band, at)) return;
-  hintRow_ = row;
-  const int width = peer->TextWidth(tip);
-  if (width <= band.Width()) return;
-  const TPoint corner = peer->ClientToScreen({band.left, band.top});
-  TRect rect = hintWindow_->CalcHintRect(corner.x + width + 10, tip);
-  rect = {corner.x, corner.y, corner.x + rect.Width(), corner.y + rect.Height()};
-  hideHintTimer_->SetEnabled(true);
-  if (const std::optional<TPoint> now = peer->CursorPos()) {
-    const int height = rect.Height();
-    rect.top = now->y + DefaultRowHeight() + 3;
-    rect.bottom = rect.top + height;
-  }
-  hintWindow_->ActivateHint(rect, tip);
-}
-
-void TQvTrayGrid::HideHintTimerFired() {
-  IGridPeer* peer = GridPeer();
-  if (peer != nullptr && peer->FormActive()) {
-    const std::optional<TPoint> cursor = peer->CursorPos();
-    if (cursor && Contains(peer->WindowRect(), *cursor)) return;
-  }
-  showHintTimer_->SetEnabled(true);
-  hideHintTimer_->SetEnabled(false);
-  hintWindow_->ReleaseHandle();
 }
 
 }  // namespace corvelle

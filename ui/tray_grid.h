@@ -22,6 +22,7 @@
 #include "framework/timer.h"
 #include "platform/platform.h"
 #include "tray/owned_tray_icon_list.h"
+#include "ui/tray_grid_title_tip.h"
 
 namespace corvelle {
 
@@ -45,7 +46,6 @@ class TQvTGDragObject : public TDragControlObject {
 
 inline constexpr int kTrayGridColWidth = 250;
 inline constexpr int kTrayGridRowHeight = 17;
-inline constexpr std::uint32_t kHintTimerInterval = 1000;
 
 class TQvTrayGrid : public TDrawGrid {
  public:
@@ -68,11 +68,11 @@ class TQvTrayGrid : public TDrawGrid {
   // The icon of a row that shows one; null elsewhere.
   TQvOwnedTrayIcon* IconAt(int row) const;
   // The tip window and its row, for those who watch it.
-  const THintWindow& HintWindow() const { return *hintWindow_; }
-  int HintRow() const { return hintRow_; }
+  const THintWindow& HintWindow() const { return titleTip_->Window(); }
+  int HintRow() const { return titleTip_->Row(); }
   int DragStartY() const { return dragStartY_; }
-  TTimer& ShowHintTimer() { return *showHintTimer_; }
-  TTimer& HideHintTimer() { return *hideHintTimer_; }
+  TTimer& ShowHintTimer() { return titleTip_->ShowTimer(); }
+  TTimer& HideHintTimer() { return titleTip_->HideTimer(); }
 
   void KeyDown(std::uint16_t& key, TShiftState shift) override;
 
@@ -94,6 +94,9 @@ class TQvTrayGrid : public TDrawGrid {
   bool WMContextMenu(TContextMenuMessage& message) override;
 
  private:
+  // The tip measures rows and reads the pointer through the grid's peer.
+  friend class TTrayGridTitleTip;
+
   bool IsIconRow(int row) const;
   int RowAt(TPoint point);
   // The pointer in client coordinates: where the peer reads it, else where
@@ -102,15 +105,10 @@ class TQvTrayGrid : public TDrawGrid {
   TPoint ToScreen(TPoint point);
   TPoint ToClient(TPoint point);
   void DrawIconRow(ICanvas& canvas, int row, const TRect& rect, TGridDrawState state);
-  void ShowHintTimerFired();
-  void HideHintTimerFired();
 
   std::string title_;
   TQvOwnedTrayIconList* list_ = nullptr;
-  TTimer* showHintTimer_ = nullptr;
-  TTimer* hideHintTimer_ = nullptr;
-  THintWindow* hintWindow_ = nullptr;
-  int hintRow_ = -1;
+  std::unique_ptr<TTrayGridTitleTip> titleTip_;
   int dragStartY_ = -1;
   std::optional<TPoint> lastMouse_;
 };

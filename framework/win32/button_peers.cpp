@@ -83,7 +83,8 @@ class SpeedButtonPeer final : public SystemPeer {
       // is kept for the process; the button only shows it.
       const LONG style = ::GetWindowLongA(hwnd_, GWL_STYLE);
       if ((style & BS_BITMAP) == 0) ::SetWindowLongA(hwnd_, GWL_STYLE, style | BS_BITMAP);
-      HBITMAP image = ResourceImageOn(images->Image(static_cast<std::size_t>(index)), COLOR_BTNFACE);
+      HBITMAP image =
+          ResourceImageOn(images->Image(static_cast<std::size_t>(index)), COLOR_BTNFACE);
       ::SendMessageA(hwnd_, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image));
     }
   }

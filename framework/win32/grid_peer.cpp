@@ -1,98 +1,24 @@
 // The grid's window: a window of our own that paints through the grid's
 // drawing calls on a GDI canvas (off screen first, so rows do not flicker)
-// and turns mouse and key input into the grid's user events. The hint
-// window: a borderless popup that never takes the focus or the mouse.
+// and turns mouse and key input into the grid's user events.
 
 #include "framework/win32/grid_peer.h"
 
 #include "platform/win32/win32_api.h"
 
-#include <algorithm>
-#include <string>
 #include <string_view>
 
-#include "framework/forms.h"
-#include "framework/grid.h"
-#include "framework/hint_window.h"
-#include "framework/win32/resource_images.h"
+#include "framework/win32/gdi_canvas.h"
+#include "framework/win32/shift_state.h"
 #include "platform/win32/handle_cast.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/window_base.h"
 
 namespace corvelle::win32 {
 namespace {
 
-HFONT GuiFont() { return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)); }
-
-TShiftState MouseShift(WPARAM wParam) {
-  TShiftState shift;
-  if ((wParam & MK_SHIFT) != 0) shift.Include(TShiftStateElement::ssShift);
-  if ((wParam & MK_CONTROL) != 0) shift.Include(TShiftStateElement::ssCtrl);
-  if (::GetKeyState(VK_MENU) < 0) shift.Include(TShiftStateElement::ssAlt);
-  if ((wParam & MK_LBUTTON) != 0) shift.Include(TShiftStateElement::ssLeft);
-  if ((wParam & MK_RBUTTON) != 0) shift.Include(TShiftStateElement::ssRight);
-  if ((wParam & MK_MBUTTON) != 0) shift.Include(TShiftStateElement::ssMiddle);
-  return shift;
-}
-
-TShiftState KeyShift() {
-  TShiftState shift;
-  if (::GetKeyState(VK_SHIFT) < 0) shift.Include(TShiftStateElement::ssShift);
-  if (::GetKeyState(VK_CONTROL) < 0) shift.Include(TShiftStateElement::ssCtrl);
-  if (::GetKeyState(VK_MENU) < 0) shift.Include(TShiftStateElement::ssAlt);
-  return shift;
-}
-
 int X(LPARAM lParam) { return static_cast<short>(LOWORD(lParam)); }
 int Y(LPARAM lParam) { return static_cast<short>(HIWORD(lParam)); }
-
-RECT ToRECT(const TRect& r) { return {r.left, r.top, r.right, r.bottom}; }
-
-class GdiCanvas final : public ICanvas {
- public:
-  explicit GdiCanvas(HDC dc) : dc_(dc) {
-    ::SelectObject(dc_, GuiFont());
-    ::SetBkMode(dc_, TRANSPARENT);
-    ::SetTextColor(dc_, ::GetSysColor(COLOR_WINDOWTEXT));
-  }
-  void SetBrushColor(TSystemColor color) override {
-    brush_ = ::GetSysColorBrush(static_cast<int>(color));
-  }
-  void SetFontColor(TSystemColor color) override {
-    ::SetTextColor(dc_, ::GetSysColor(static_cast<int>(color)));
-  }
-  void FillRect(const TRect& rect) override {
-    const RECT r = ToRECT(rect);
-    ::FillRect(dc_, &r, brush_);
-  }
-  void DrawBitmapAnd(std::string_view name, const TRect& rect) override {
-    HBITMAP bitmap = ResourceBitmap(name);
-    if (bitmap == nullptr) return;
-    BITMAP info{};
-    ::GetObjectA(bitmap, sizeof info, &info);
-    const UniqueMemoryDc source(::CreateCompatibleDC(dc_));
-    HGDIOBJ old = ::SelectObject(source.get(), bitmap);
-    ::StretchBlt(dc_, rect.left, rect.top, rect.Width(), rect.Height(), source.get(), 0, 0,
-                 info.bmWidth, info.bmHeight, SRCAND);
-    ::SelectObject(source.get(), old);
-  }
-  void DrawIcon(IconHandle icon, const TRect& rect) override {
-    ::DrawIconEx(dc_, rect.left, rect.top, ToHicon(icon), rect.Width(), rect.Height(), 0, nullptr,
-                 DI_NORMAL);
-  }
-  void TextRect(const TRect& clip, int x, int y, std::string_view text) override {
-    const RECT r = ToRECT(clip);
-    ::ExtTextOutA(dc_, x, y, ETO_CLIPPED, &r, text.data(), static_cast<UINT>(text.size()), nullptr);
-  }
-  int TextWidth(std::string_view text) override {
-    SIZE size{};
-    ::GetTextExtentPoint32A(dc_, text.data(), static_cast<int>(text.size()), &size);
-    return size.cx;
-  }
-
- private:
-  HDC dc_;
-  HBRUSH brush_ = ::GetSysColorBrush(COLOR_WINDOW);
-};
 
 class GridPeer final : public WindowBase, public IControlPeer, public IGridPeer {
  public:
@@ -139,12 +65,10 @@ class GridPeer final : public WindowBase, public IControlPeer, public IGridPeer 
     ::UpdateWindow(hwnd());
   }
   int TextWidth(std::string_view text) override {
-    HDC dc = ::GetDC(hwnd());
-    HGDIOBJ old = ::SelectObject(dc, GuiFont());
+    const WindowDc dc(hwnd());
+    const SelectedObject font(dc.get(), GuiFont());
     SIZE size{};
-    ::GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(hwnd(), dc);
+    ::GetTextExtentPoint32A(dc.get(), text.data(), static_cast<int>(text.size()), &size);
     return size.cx;
   }
   TPoint ClientToScreen(TPoint point) override {
@@ -185,7 +109,7 @@ class GridPeer final : public WindowBase, public IControlPeer, public IGridPeer 
       case WM_PAINT: Paint(); return 0;
       case WM_ERASEBKGND: return 1;
       case WM_SIZE:
-        Guard([&] { grid_.SetTopRow(grid_.TopRow()); });
+        Guard([&] { grid_.ClientResized(); });
         UpdateScroll();
         ::InvalidateRect(hwnd(), nullptr, FALSE);
         return 0;
@@ -209,7 +133,7 @@ class GridPeer final : public WindowBase, public IControlPeer, public IGridPeer 
         return Default(message, wParam, lParam);
       case WM_MBUTTONUP: Release(TMouseButton::mbMiddle, wParam, lParam); return 0;
       case WM_MOUSEMOVE:
-        Guard([&] { grid_.UserMouseMove(MouseShift(wParam), X(lParam), Y(lParam)); });
+        Guard([&] { grid_.UserMouseMove(MouseShiftState(wParam), X(lParam), Y(lParam)); });
         return 0;
       case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != hwnd()) Guard([&] { grid_.CancelDrag(); });
@@ -220,7 +144,7 @@ class GridPeer final : public WindowBase, public IControlPeer, public IGridPeer 
       case WM_KEYDOWN:
       case WM_SYSKEYDOWN: {
         auto key = static_cast<std::uint16_t>(wParam);
-        Guard([&] { grid_.UserKeyDown(key, KeyShift()); });
+        Guard([&] { grid_.UserKeyDown(key, CurrentShiftState()); });
         if (key == 0) return 0;
         break;
       }
@@ -230,7 +154,7 @@ class GridPeer final : public WindowBase, public IControlPeer, public IGridPeer 
       case WM_VSCROLL: Scroll(LOWORD(wParam)); return 0;
       case WM_MOUSEWHEEL: {
         const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-        Guard([&] { grid_.SetTopRow(grid_.TopRow() - 3 * notches); });
+        Guard([&] { grid_.WheelScroll(notches); });
         UpdateScroll();
         return 0;
       }
@@ -248,10 +172,10 @@ class GridPeer final : public WindowBase, public IControlPeer, public IGridPeer 
   void Press(TMouseButton button, WPARAM wParam, LPARAM lParam) {
     ::SetFocus(hwnd());
     ::SetCapture(hwnd());
-    Guard([&] { grid_.UserMouseDown(button, MouseShift(wParam), X(lParam), Y(lParam)); });
+    Guard([&] { grid_.UserMouseDown(button, MouseShiftState(wParam), X(lParam), Y(lParam)); });
   }
   void Release(TMouseButton button, WPARAM wParam, LPARAM lParam) {
-    Guard([&] { grid_.UserMouseUp(button, MouseShift(wParam), X(lParam), Y(lParam)); });
+    Guard([&] { grid_.UserMouseUp(button, MouseShiftState(wParam), X(lParam), Y(lParam)); });
     // The release may have ended a drag that the loss of capture would
     // otherwise cancel; it goes after the release is handled.
     if ((wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0 && ::GetCapture() == hwnd()) {
@@ -266,7 +190,7 @@ class GridPeer final : public WindowBase, public IControlPeer, public IGridPeer 
     if (screen != nullptr && size.x > 0 && size.y > 0) {
       const UniqueMemoryDc buffer(::CreateCompatibleDC(screen));
       const UniqueBitmap pixels(::CreateCompatibleBitmap(screen, size.x, size.y));
-      HGDIOBJ old = ::SelectObject(buffer.get(), pixels.get());
+      const SelectedObject drawnOn(buffer.get(), pixels.get());
       ::FillRect(buffer.get(), &ps.rcPaint, ::GetSysColorBrush(COLOR_WINDOW));
       {
         GdiCanvas canvas(buffer.get());
@@ -276,121 +200,53 @@ class GridPeer final : public WindowBase, public IControlPeer, public IGridPeer 
       ::BitBlt(screen, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
                ps.rcPaint.bottom - ps.rcPaint.top, buffer.get(), ps.rcPaint.left, ps.rcPaint.top,
                SRCCOPY);
-      ::SelectObject(buffer.get(), old);
     }
     ::EndPaint(hwnd(), &ps);
   }
 
   void UpdateScroll() {
     if (hwnd() == nullptr) return;
+    const TGridScrollInfo scroll = grid_.ScrollInfo();
     SCROLLINFO info{};
     info.cbSize = sizeof info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    const int scrolling = grid_.RowCount() - grid_.FixedRows();
     info.nMin = 0;
-    info.nMax = std::max(0, scrolling - 1);
-    info.nPage = static_cast<UINT>(grid_.VisibleRowCount());
-    info.nPos = grid_.TopRow() - grid_.FixedRows();
+    info.nMax = scroll.max;
+    info.nPage = static_cast<UINT>(scroll.page);
+    info.nPos = scroll.position;
     ::SetScrollInfo(hwnd(), SB_VERT, &info, TRUE);
   }
 
   void Scroll(WORD code) {
-    int top = grid_.TopRow();
-    const int page = grid_.VisibleRowCount();
+    TScrollCode action = TScrollCode::scPosition;
+    int position = 0;
     switch (code) {
-      case SB_LINEUP: --top; break;
-      case SB_LINEDOWN: ++top; break;
-      case SB_PAGEUP: top -= page; break;
-      case SB_PAGEDOWN: top += page; break;
+      case SB_LINEUP: action = TScrollCode::scLineUp; break;
+      case SB_LINEDOWN: action = TScrollCode::scLineDown; break;
+      case SB_PAGEUP: action = TScrollCode::scPageUp; break;
+      case SB_PAGEDOWN: action = TScrollCode::scPageDown; break;
       case SB_THUMBTRACK:
       case SB_THUMBPOSITION: {
         SCROLLINFO info{};
         info.cbSize = sizeof info;
         info.fMask = SIF_TRACKPOS;
         ::GetScrollInfo(hwnd(), SB_VERT, &info);
-        top = grid_.FixedRows() + info.nTrackPos;
+        position = info.nTrackPos;
         break;
       }
       default: return;
     }
-    Guard([&] { grid_.SetTopRow(top); });
+    Guard([&] { grid_.Scroll(action, position); });
     UpdateScroll();
   }
 
   TDrawGrid& grid_;
 };
 
-class HintPeer final : public WindowBase, public IControlPeer, public IHintWindowPeer {
- public:
-  explicit HintPeer(THintWindow& hint) : hint_(hint) {
-    Create({.className = "CorvelleHint",
-            .exStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
-            .style = WS_POPUP | WS_BORDER});
-  }
-  ~HintPeer() override { Destroy(); }
-
-  WindowHandle Handle() const override { return FromHwnd(hwnd()); }
-  void Changed(TChange what) override {
-    switch (what) {
-      case TChange::Caption: ::InvalidateRect(hwnd(), nullptr, TRUE); break;
-      case TChange::Bounds:
-        ::SetWindowPos(hwnd(), HWND_TOPMOST, hint_.Left(), hint_.Top(), hint_.Width(),
-                       hint_.Height(), SWP_NOACTIVATE);
-        break;
-      case TChange::Visible:
-        ::ShowWindow(hwnd(), hint_.Visible() ? SW_SHOWNOACTIVATE : SW_HIDE);
-        break;
-      default: break;
-    }
-  }
-  TRect CalcHintRect(int maxWidth, std::string_view text) override {
-    HDC dc = ::GetDC(hwnd());
-    HGDIOBJ old = ::SelectObject(dc, GuiFont());
-    RECT r{0, 0, maxWidth, 0};
-    ::DrawTextA(dc, text.data(), static_cast<int>(text.size()), &r,
-                DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(hwnd(), dc);
-    // Room for the border and a little air around the text.
-    return {0, 0, r.right + 8, r.bottom + 4};
-  }
-
- protected:
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    switch (message) {
-      case WM_NCHITTEST: return HTTRANSPARENT;
-      case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-      case WM_PAINT: {
-        PAINTSTRUCT ps{};
-        HDC dc = ::BeginPaint(hwnd(), &ps);
-        RECT r{};
-        ::GetClientRect(hwnd(), &r);
-        ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_INFOBK));
-        ::SelectObject(dc, GuiFont());
-        ::SetBkMode(dc, TRANSPARENT);
-        ::SetTextColor(dc, ::GetSysColor(COLOR_INFOTEXT));
-        r.left += 3;
-        r.top += 1;
-        const std::string& text = hint_.Caption();
-        ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r,
-                    DT_NOPREFIX | DT_WORDBREAK);
-        ::EndPaint(hwnd(), &ps);
-        return 0;
-      }
-      default: return Default(message, wParam, lParam);
-    }
-  }
-
- private:
-  THintWindow& hint_;
-};
-
 }  // namespace
 
-std::unique_ptr<IControlPeer> CreateGridPeer(TControl& control) {
-  if (auto* grid = dynamic_cast<TDrawGrid*>(&control)) return std::make_unique<GridPeer>(*grid);
-  if (auto* hint = dynamic_cast<THintWindow*>(&control)) return std::make_unique<HintPeer>(*hint);
-  return nullptr;
+std::unique_ptr<IControlPeer> MakeGridPeer(TDrawGrid& grid) {
+  return std::make_unique<GridPeer>(grid);
 }
 
 }  // namespace corvelle::win32

@@ -1,14 +1,13 @@
 #pragma once
-// Real windows for the framework's owner-drawn grid and its hint window.
+// The real window of the framework's owner-drawn grid.
 
 #include <memory>
 
-#include "framework/control.h"
+#include "framework/grid.h"
 #include "framework/peer.h"
 
 namespace corvelle::win32 {
 
-// The peer of a TDrawGrid or a THintWindow; null for any other control.
-std::unique_ptr<IControlPeer> CreateGridPeer(TControl& control);
+std::unique_ptr<IControlPeer> MakeGridPeer(TDrawGrid& grid);
 
 }  // namespace corvelle::win32

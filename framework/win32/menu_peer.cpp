@@ -16,16 +16,6 @@
 namespace corvelle::win32 {
 namespace {
 
-MenuHandle FromHmenu(HMENU menu) { return ToNumber(menu); }
-HMENU ToHmenu(MenuHandle menu) { return FromNumber<HMENU>(menu); }
-
-struct FontTraits {
-  using Type = HFONT;
-  static Type Invalid() noexcept { return nullptr; }
-  static void Close(Type font) noexcept { ::DeleteObject(font); }
-};
-using UniqueFont = UniqueHandle<FontTraits>;
-
 // The menu font, regular or bold (the default item); owned.
 UniqueFont MenuFont(bool bold) {
   NONCLIENTMETRICSA metrics{};
@@ -41,21 +31,6 @@ UniqueFont MenuFont(bool bold) {
   if (bold) metrics.lfMenuFont.lfWeight = FW_BOLD;
   return UniqueFont(::CreateFontIndirectA(&metrics.lfMenuFont));
 }
-
-// Selects a font into a device context for the object's life.
-class SelectedFont {
- public:
-  SelectedFont(HDC dc, HFONT font) : dc_(dc), old_(font ? ::SelectObject(dc, font) : nullptr) {}
-  ~SelectedFont() {
-    if (old_ != nullptr) ::SelectObject(dc_, old_);
-  }
-  SelectedFont(const SelectedFont&) = delete;
-  SelectedFont& operator=(const SelectedFont&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
 
 class Win32MenuCanvas final : public IMenuCanvas {
  public:
@@ -82,7 +57,7 @@ class Win32MenuCanvas final : public IMenuCanvas {
  private:
   HDC dc_;
   UniqueFont font_;
-  SelectedFont selected_;
+  SelectedObject selected_;
 };
 
 class Win32MenuPeer final : public IMenuPeer {
@@ -194,14 +169,11 @@ class Win32MenuPeer final : public IMenuPeer {
     const int imageWidth = menu_.Images != nullptr ? menu_.Images->Width() : 16;
     const int imageHeight = menu_.Images != nullptr ? menu_.Images->Height() : 16;
     SIZE text{};
-    if (HDC dc = ::GetDC(nullptr)) {
-      UniqueFont font = MenuFont(item.Default);
-      {
-        SelectedFont selected(dc, font.get());
-        ::GetTextExtentPoint32A(dc, item.Caption().data(), static_cast<int>(item.Caption().size()),
-                                &text);
-      }
-      ::ReleaseDC(nullptr, dc);
+    if (const WindowDc screen(nullptr); screen) {
+      const UniqueFont font = MenuFont(item.Default);
+      const SelectedObject selected(screen.get(), font.get());
+      ::GetTextExtentPoint32A(screen.get(), item.Caption().data(),
+                              static_cast<int>(item.Caption().size()), &text);
     }
     measure.itemWidth = static_cast<UINT>(imageWidth + 15 + 7 + text.cx);
     measure.itemHeight = static_cast<UINT>(std::max<int>(imageHeight + 3, text.cy + 4));
@@ -223,8 +195,8 @@ class Win32MenuPeer final : public IMenuPeer {
     ::SetTextColor(draw.hDC, ::GetSysColor(grayed     ? COLOR_GRAYTEXT
                                            : selected ? COLOR_HIGHLIGHTTEXT
                                                       : COLOR_MENUTEXT));
-    UniqueFont font = MenuFont(item.Default);
-    SelectedFont selectedFont(draw.hDC, font.get());
+    const UniqueFont font = MenuFont(item.Default);
+    const SelectedObject selectedFont(draw.hDC, font.get());
     RECT text = draw.rcItem;
     text.left += (menu_.Images != nullptr ? menu_.Images->Width() : 16) + 15;
     ::DrawTextA(draw.hDC, item.Caption().c_str(), static_cast<int>(item.Caption().size()), &text,

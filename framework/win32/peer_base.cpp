@@ -18,21 +18,6 @@ std::set<const PeerBase*>& LivePeers() {
 
 }  // namespace
 
-TShiftState CurrentShiftState() {
-  TShiftState shift;
-  if (::GetKeyState(vk::VK_SHIFT) < 0) shift.Include(TShiftStateElement::ssShift);
-  if (::GetKeyState(vk::VK_CONTROL) < 0) shift.Include(TShiftStateElement::ssCtrl);
-  if (::GetKeyState(vk::VK_MENU) < 0) shift.Include(TShiftStateElement::ssAlt);
-  return shift;
-}
-
-TForm* FormOf(TControl& control) {
-  for (TControl* c = &control; c != nullptr; c = c->Parent()) {
-    if (auto* form = dynamic_cast<TForm*>(c)) return form;
-  }
-  return nullptr;
-}
-
 std::string WindowText(HWND window) {
   std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(window)) + 1, '\0');
   text.resize(static_cast<std::size_t>(

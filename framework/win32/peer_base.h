@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "framework/form_of.h"
 #include "framework/forms.h"
 #include "framework/peer.h"
+#include "framework/win32/shift_state.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/window_base.h"
@@ -31,9 +33,6 @@ namespace corvelle::win32 {
 // The window property that names a window's peer.
 inline constexpr const char* kPeerProperty = "CorvellePeer";
 
-TShiftState CurrentShiftState();
-// The form that contains `control` (the control itself when it is one).
-TForm* FormOf(TControl& control);
 std::string WindowText(HWND window);
 
 // Shows `hint` as the tooltip of `window` (none when empty), through the

@@ -8,6 +8,7 @@
 #include "framework/std_controls.h"
 #include "framework/value_controls.h"
 #include "framework/win32/grid_peer.h"
+#include "framework/win32/hint_peer.h"
 #include "framework/win32/peer_base.h"
 #include "framework/win32/win32_peers.h"
 
@@ -22,7 +23,8 @@ Win32PeerFactory::Win32PeerFactory() {
 
 std::unique_ptr<IControlPeer> Win32PeerFactory::CreatePeer(TControl& control) {
   // Most derived kinds first.
-  if (auto peer = CreateGridPeer(control)) return peer;
+  if (auto* grid = dynamic_cast<TDrawGrid*>(&control)) return MakeGridPeer(*grid);
+  if (auto* hint = dynamic_cast<THintWindow*>(&control)) return MakeHintPeer(*hint);
   if (auto* form = dynamic_cast<TForm*>(&control)) return MakeFormPeer(*form);
   if (auto* page = dynamic_cast<TTabSheet*>(&control)) return MakeTabSheetPeer(*page);
   if (auto* pages = dynamic_cast<TPageControl*>(&control)) return MakePageControlPeer(*pages);

@@ -27,20 +27,19 @@ namespace {
 UniqueBitmap LayOn(HBITMAP image, int background) {
   BITMAP info{};
   if (::GetObjectA(image, sizeof info, &info) == 0) return {};
-  HDC screen = ::GetDC(nullptr);
-  if (screen == nullptr) return {};
-  UniqueBitmap result(::CreateCompatibleBitmap(screen, info.bmWidth, info.bmHeight));
-  const UniqueMemoryDc target(::CreateCompatibleDC(screen));
-  const UniqueMemoryDc source(::CreateCompatibleDC(screen));
-  ::ReleaseDC(nullptr, screen);
+  const WindowDc screen(nullptr);
+  if (!screen) return {};
+  UniqueBitmap result(::CreateCompatibleBitmap(screen.get(), info.bmWidth, info.bmHeight));
+  const UniqueMemoryDc target(::CreateCompatibleDC(screen.get()));
+  const UniqueMemoryDc source(::CreateCompatibleDC(screen.get()));
   if (!result || !target || !source) return {};
-  HGDIOBJ oldTarget = ::SelectObject(target.get(), result.get());
-  HGDIOBJ oldSource = ::SelectObject(source.get(), image);
-  const RECT all{0, 0, info.bmWidth, info.bmHeight};
-  ::FillRect(target.get(), &all, ::GetSysColorBrush(background));
-  ::BitBlt(target.get(), 0, 0, info.bmWidth, info.bmHeight, source.get(), 0, 0, SRCAND);
-  ::SelectObject(source.get(), oldSource);
-  ::SelectObject(target.get(), oldTarget);
+  {
+    const SelectedObject drawnOn(target.get(), result.get());
+    const SelectedObject drawnFrom(source.get(), image);
+    const RECT all{0, 0, info.bmWidth, info.bmHeight};
+    ::FillRect(target.get(), &all, ::GetSysColorBrush(background));
+    ::BitBlt(target.get(), 0, 0, info.bmWidth, info.bmHeight, source.get(), 0, 0, SRCAND);
+  }
   return result;
 }
 
@@ -52,8 +51,9 @@ HBITMAP ResourceImageOn(std::string_view name, int background) {
   auto found = images.find(key);
   if (found == images.end()) {
     HBITMAP image = ResourceBitmap(name);
-    found = images.emplace(std::move(key), image != nullptr ? LayOn(image, background) : UniqueBitmap())
-                .first;
+    found =
+        images.emplace(std::move(key), image != nullptr ? LayOn(image, background) : UniqueBitmap())
+            .first;
   }
   return found->second.get();
 }

@@ -25,5 +25,7 @@ inline HWND ToHwnd(WindowHandle window) { return FromNumber<HWND>(window); }
 inline WindowHandle FromHwnd(HWND window) { return ToNumber(window); }
 inline HICON ToHicon(IconHandle icon) { return FromNumber<HICON>(icon); }
 inline IconHandle FromHicon(HICON icon) { return ToNumber(icon); }
+inline HMENU ToHmenu(MenuHandle menu) { return FromNumber<HMENU>(menu); }
+inline MenuHandle FromHmenu(HMENU menu) { return ToNumber(menu); }
 
 }  // namespace corvelle::win32

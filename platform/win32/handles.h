@@ -88,7 +88,8 @@ struct Key {
   static void Close(Type handle) noexcept { ::RegCloseKey(handle); }
 };
 
-// GDI objects the program made, and memory device contexts.
+// GDI objects the program made (fonts, brushes, bitmaps), and memory device
+// contexts.
 template <typename T>
 struct GdiObject {
   using Type = T;
@@ -128,5 +129,74 @@ using UniqueSnapshot = UniqueHandle<handle_traits::KernelFile>;
 using UniqueFile = UniqueHandle<handle_traits::KernelFile>;
 using UniqueFind = UniqueHandle<handle_traits::Find>;
 using UniqueArgv = UniqueHandle<handle_traits::Local<LPWSTR*>>;
+using UniqueFont = UniqueHandle<handle_traits::GdiObject<HFONT>>;
+using UniqueBrush = UniqueHandle<handle_traits::GdiObject<HBRUSH>>;
+
+// A window's device context (the screen's for a null window), which GetDC
+// lends and ReleaseDC must give back to that same window.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) noexcept : window_(window), dc_(::GetDC(window)) {}
+  ~WindowDc() { reset(); }
+
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  WindowDc(WindowDc&& other) noexcept
+      : window_(other.window_), dc_(std::exchange(other.dc_, nullptr)) {}
+  WindowDc& operator=(WindowDc&& other) noexcept {
+    if (this != &other) {
+      reset();
+      window_ = other.window_;
+      dc_ = std::exchange(other.dc_, nullptr);
+    }
+    return *this;
+  }
+
+  HDC get() const noexcept { return dc_; }
+  explicit operator bool() const noexcept { return dc_ != nullptr; }
+
+ private:
+  void reset() noexcept {
+    if (dc_ != nullptr) ::ReleaseDC(window_, std::exchange(dc_, nullptr));
+  }
+
+  HWND window_;
+  HDC dc_;
+};
+
+// An object selected into a device context for the owner's life: the object
+// it replaced goes back in, so that the context never ends up holding one that
+// is deleted before it. Selecting nothing (a null object or context) is no
+// selection, and neither is a selection the system refused.
+class SelectedObject {
+ public:
+  SelectedObject(HDC dc, HGDIOBJ object) noexcept
+      : dc_(dc),
+        previous_(dc != nullptr && object != nullptr ? ::SelectObject(dc, object) : nullptr) {
+    if (previous_ == HGDI_ERROR) previous_ = nullptr;
+  }
+  ~SelectedObject() { reset(); }
+
+  SelectedObject(const SelectedObject&) = delete;
+  SelectedObject& operator=(const SelectedObject&) = delete;
+  SelectedObject(SelectedObject&& other) noexcept
+      : dc_(other.dc_), previous_(std::exchange(other.previous_, nullptr)) {}
+  SelectedObject& operator=(SelectedObject&& other) noexcept {
+    if (this != &other) {
+      reset();
+      dc_ = other.dc_;
+      previous_ = std::exchange(other.previous_, nullptr);
+    }
+    return *this;
+  }
+
+ private:
+  void reset() noexcept {
+    if (previous_ != nullptr) ::SelectObject(dc_, std::exchange(previous_, nullptr));
+  }
+
+  HDC dc_;
+  HGDIOBJ previous_;
+};
 
 }  // namespace corvelle::win32

@@ -52,9 +52,10 @@ std::optional<std::string> ReadString(HKEY root, const char* path, const char* n
 
 bool KeyExists(HKEY root, const char* path) {
   HKEY opened = nullptr;
-  if (::RegOpenKeyExA(root, path, 0, reg::KEY_QUERY_VALUE, &opened) != reg::ERROR_SUCCESS)
+  if (::RegOpenKeyExA(root, path, 0, reg::KEY_QUERY_VALUE, &opened) != reg::ERROR_SUCCESS) {
     return false;
-  ::RegCloseKey(opened);
+  }
+  const win32::UniqueKey key(opened);
   return true;
 }
 

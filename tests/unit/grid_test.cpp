@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "tests/unit/fakes/fake_grid_peer.h"
 
@@ -53,6 +55,68 @@ TEST_F(DrawGridTest, CellsAndPointsFollowTheScrolledRows) {
   // Never beyond the last full page.
   grid.SetTopRow(100);
   EXPECT_EQ(grid.TopRow(), 7);
+}
+
+TEST_F(DrawGridTest, ScrollingKeepsTheTopRowWithinTheScrollingRows) {
+  // Four scrolling rows fit; 10 of the 11 rows scroll, so the last full page
+  // starts at row 7.
+  using C = TScrollCode;
+  const struct {
+    const char* what;
+    int rows, height, top;
+    std::optional<C> code;
+    int value;  // the thumb's position, or the wheel's notches
+    int expectedTop;
+    TGridScrollInfo expected;
+  } cases[] = {
+      {"no icons: one empty row", 0, 115, 1, C::scLineDown, 0, 1, {0, 4, 0}},
+      {"fewer rows than fit", 3, 115, 1, C::scPageDown, 0, 1, {1, 4, 0}},
+      {"a line down", 11, 115, 1, C::scLineDown, 0, 2, {9, 4, 1}},
+      {"a line up at the first row", 11, 115, 1, C::scLineUp, 0, 1, {9, 4, 0}},
+      {"a page down", 11, 115, 1, C::scPageDown, 0, 5, {9, 4, 4}},
+      {"a page down stops at the last page", 11, 115, 5, C::scPageDown, 0, 7, {9, 4, 6}},
+      {"a page up stops at the first row", 11, 115, 3, C::scPageUp, 0, 1, {9, 4, 0}},
+      {"the thumb", 11, 115, 1, C::scPosition, 4, 5, {9, 4, 4}},
+      {"the thumb beyond the end", 11, 115, 1, C::scPosition, 100, 7, {9, 4, 6}},
+      {"the thumb before the start", 11, 115, 4, C::scPosition, -3, 1, {9, 4, 0}},
+      {"no room for a whole row: one row a page", 11, 10, 1, C::scPageDown, 0, 2, {9, 1, 1}},
+      {"the wheel up", 11, 115, 7, std::nullopt, 1, 4, {9, 4, 3}},
+      {"the wheel down", 11, 115, 1, std::nullopt, -1, 4, {9, 4, 3}},
+      {"the wheel far down", 11, 115, 1, std::nullopt, -5, 7, {9, 4, 6}},
+  };
+  for (const auto& c : cases) {
+    peer->clientSize = {100, c.height};
+    grid.SetRowCount(c.rows);
+    grid.SetTopRow(c.top);
+    if (c.code) {
+      grid.Scroll(*c.code, c.value);
+    } else {
+      grid.WheelScroll(c.value);
+    }
+    EXPECT_EQ(grid.TopRow(), c.expectedTop) << c.what;
+    const TGridScrollInfo info = grid.ScrollInfo();
+    EXPECT_EQ(info, c.expected) << c.what << ": max " << info.max << " page " << info.page
+                                << " position " << info.position;
+    EXPECT_EQ(grid.BottomRow(), std::min(grid.RowCount() - 1, c.expectedTop + info.page - 1))
+        << c.what;
+  }
+}
+
+TEST_F(DrawGridTest, AGrownClientPullsTheLastPageDownIntoView) {
+  grid.SetTopRow(7);
+  ASSERT_EQ(grid.BottomRow(), 10);
+  peer->clientSize = {100, 21 * 9};
+  ASSERT_EQ(grid.VisibleRowCount(), 8);
+  EXPECT_EQ(grid.TopRow(), 7) << "nothing moves before the grid is told";
+  grid.ClientResized();
+  EXPECT_EQ(grid.TopRow(), 3);
+  EXPECT_EQ(grid.BottomRow(), 10);
+  EXPECT_EQ(grid.ScrollInfo(), (TGridScrollInfo{9, 8, 2}));
+
+  peer->clientSize = {100, 21 * 5 + 10};
+  grid.ClientResized();
+  EXPECT_EQ(grid.TopRow(), 3) << "a shrunk client keeps the top row";
+  EXPECT_EQ(grid.BottomRow(), 6);
 }
 
 TEST_F(DrawGridTest, KeysMoveTheCurrentRowAndKeepItInView) {

@@ -42,8 +42,6 @@ LRESULT CALLBACK MessageFilterProc(int code, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-HMENU ToHmenu(MenuHandle menu) { return FromNumber<HMENU>(menu); }
-
 }  // namespace
 
 Win32MenuSystem::~Win32MenuSystem() {

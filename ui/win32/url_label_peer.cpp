@@ -2,23 +2,13 @@
 
 #include "platform/win32/win32_api.h"
 
+#include "framework/win32/shift_state.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/window_base.h"
 
 namespace corvelle::win32 {
 namespace {
-
-TShiftState ShiftOf(WPARAM keys) {
-  TShiftState shift;
-  if ((keys & MK_SHIFT) != 0) shift.Include(TShiftStateElement::ssShift);
-  if ((keys & MK_CONTROL) != 0) shift.Include(TShiftStateElement::ssCtrl);
-  if (::GetKeyState(VK_MENU) < 0) shift.Include(TShiftStateElement::ssAlt);
-  if ((keys & MK_LBUTTON) != 0) shift.Include(TShiftStateElement::ssLeft);
-  if ((keys & MK_RBUTTON) != 0) shift.Include(TShiftStateElement::ssRight);
-  if ((keys & MK_MBUTTON) != 0) shift.Include(TShiftStateElement::ssMiddle);
-  return shift;
-}
 
 class UrlLabelPeer final : public WindowBase, public IControlPeer {
  public:
@@ -75,11 +65,12 @@ class UrlLabelPeer final : public WindowBase, public IControlPeer {
     const HWND parent = ::GetParent(hwnd());
     auto brush = reinterpret_cast<HBRUSH>(::GetClassLongPtrA(parent, GCLP_HBRBACKGROUND));
     ::FillRect(dc, &client, brush != nullptr ? brush : ::GetSysColorBrush(COLOR_BTNFACE));
-    const HGDIOBJ previous = ::SelectObject(dc, font_.get());
-    ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, label_.Font().Color);
-    ::DrawTextA(dc, label_.Caption().c_str(), -1, &client, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-    ::SelectObject(dc, previous);
+    {
+      const SelectedObject font(dc, font_.get());
+      ::SetBkMode(dc, TRANSPARENT);
+      ::SetTextColor(dc, label_.Font().Color);
+      ::DrawTextA(dc, label_.Caption().c_str(), -1, &client, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    }
     ::EndPaint(hwnd(), &paint);
   }
 
@@ -101,11 +92,11 @@ class UrlLabelPeer final : public WindowBase, public IControlPeer {
   void Release(TMouseButton button, WPARAM keys, LPARAM point) {
     const int x = static_cast<short>(LOWORD(point));
     const int y = static_cast<short>(HIWORD(point));
-    label_.Guarded([&] { label_.MouseUp(button, ShiftOf(keys), x, y); });
+    label_.Guarded([&] { label_.MouseUp(button, MouseShiftState(keys), x, y); });
   }
 
   TQvURLLabel& label_;
-  UniqueHandle<handle_traits::GdiObject<HFONT>> font_;
+  UniqueFont font_;
 };
 
 }  // namespace

@@ -60,21 +60,16 @@ class Log {
   explicit Log(const std::string& path)
       : file_(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                             nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-  ~Log() {
-    if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
-  }
-  Log(const Log&) = delete;
-  Log& operator=(const Log&) = delete;
   void Line(const std::string& text) const {
     const std::string line = text + "\r\n";
     DWORD written = 0;
-    if (file_ != INVALID_HANDLE_VALUE) {
-      ::WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    if (file_) {
+      ::WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     }
   }
 
  private:
-  HANDLE file_;
+  win32::UniqueFile file_;
 };
 
 class ControlWindow final : public win32::WindowBase {
@@ -101,7 +96,7 @@ class ControlWindow final : public win32::WindowBase {
         return valid;
       case kMenuHostMenuOpen: return menu_.HandleOf(menu_.Items()) != 0;
       case kMenuHostItemPoint: {
-        const HMENU open = win32::FromNumber<HMENU>(menu_.HandleOf(menu_.Items()));
+        const HMENU open = win32::ToHmenu(menu_.HandleOf(menu_.Items()));
         RECT rect{};
         if (open == nullptr ||
             !::GetMenuItemRect(nullptr, open, static_cast<UINT>(wParam), &rect)) {
@@ -113,7 +108,7 @@ class ControlWindow final : public win32::WindowBase {
       }
       case kMenuHostPopups: return popups_;
       case kMenuHostSelected: {
-        const HMENU open = win32::FromNumber<HMENU>(menu_.HandleOf(menu_.Items()));
+        const HMENU open = win32::ToHmenu(menu_.HandleOf(menu_.Items()));
         const int count = open != nullptr ? ::GetMenuItemCount(open) : 0;
         for (int i = 0; i < count; ++i) {
           if (::GetMenuState(open, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE) return i;

@@ -1,0 +1,57 @@
+#include "framework/win32/gdi_canvas.h"
+
+#include "framework/win32/resource_images.h"
+#include "platform/win32/handle_cast.h"
+
+namespace corvelle::win32 {
+
+HFONT GuiFont() { return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)); }
+
+RECT ToRECT(const TRect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+
+GdiCanvas::GdiCanvas(HDC dc) : dc_(dc), font_(dc, GuiFont()) {
+  ::SetBkMode(dc_, TRANSPARENT);
+  ::SetTextColor(dc_, ::GetSysColor(COLOR_WINDOWTEXT));
+}
+
+void GdiCanvas::SetBrushColor(TSystemColor color) {
+  brush_ = ::GetSysColorBrush(static_cast<int>(color));
+}
+
+void GdiCanvas::SetFontColor(TSystemColor color) {
+  ::SetTextColor(dc_, ::GetSysColor(static_cast<int>(color)));
+}
+
+void GdiCanvas::FillRect(const TRect& rect) {
+  const RECT r = ToRECT(rect);
+  ::FillRect(dc_, &r, brush_);
+}
+
+void GdiCanvas::DrawBitmapAnd(std::string_view name, const TRect& rect) {
+  HBITMAP bitmap = ResourceBitmap(name);
+  if (bitmap == nullptr) return;
+  BITMAP info{};
+  ::GetObjectA(bitmap, sizeof info, &info);
+  const UniqueMemoryDc source(::CreateCompatibleDC(dc_));
+  const SelectedObject selected(source.get(), bitmap);
+  ::StretchBlt(dc_, rect.left, rect.top, rect.Width(), rect.Height(), source.get(), 0, 0,
+               info.bmWidth, info.bmHeight, SRCAND);
+}
+
+void GdiCanvas::DrawIcon(IconHandle icon, const TRect& rect) {
+  ::DrawIconEx(dc_, rect.left, rect.top, ToHicon(icon), rect.Width(), rect.Height(), 0, nullptr,
+               DI_NORMAL);
+}
+
+void GdiCanvas::TextRect(const TRect& clip, int x, int y, std::string_view text) {
+  const RECT r = ToRECT(clip);
+  ::ExtTextOutA(dc_, x, y, ETO_CLIPPED, &r, text.data(), static_cast<UINT>(text.size()), nullptr);
+}
+
+int GdiCanvas::TextWidth(std::string_view text) {
+  SIZE size{};
+  ::GetTextExtentPoint32A(dc_, text.data(), static_cast<int>(text.size()), &size);
+  return size.cx;
+}
+
+}  // namespace corvelle::win32

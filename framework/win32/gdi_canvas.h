@@ -1,0 +1,39 @@
+#pragma once
+// The framework's canvas over a GDI device context, in the font of the
+// system's dialogs.
+
+#include "platform/win32/win32_api.h"
+
+#include <string_view>
+
+#include "framework/canvas.h"
+#include "platform/win32/handles.h"
+
+namespace corvelle::win32 {
+
+// The font owner-drawn controls write in: the stock GUI font, never deleted.
+HFONT GuiFont();
+
+RECT ToRECT(const TRect& rect);
+
+// Draws on `dc`, which must outlive it; text is written transparently in the
+// window text colour until a call says otherwise.
+class GdiCanvas final : public ICanvas {
+ public:
+  explicit GdiCanvas(HDC dc);
+
+  void SetBrushColor(TSystemColor color) override;
+  void SetFontColor(TSystemColor color) override;
+  void FillRect(const TRect& rect) override;
+  void DrawBitmapAnd(std::string_view name, const TRect& rect) override;
+  void DrawIcon(IconHandle icon, const TRect& rect) override;
+  void TextRect(const TRect& clip, int x, int y, std::string_view text) override;
+  int TextWidth(std::string_view text) override;
+
+ private:
+  HDC dc_;
+  SelectedObject font_;
+  HBRUSH brush_ = ::GetSysColorBrush(COLOR_WINDOW);
+};
+
+}  // namespace corvelle::win32
