@@ -161,12 +161,17 @@ TEST_F(GridE2E, ClickOnTheIconReachesTheClientAsItsCallback) {
   const POINT icon = host.Point(0, TTrayGridPart::tgpIcon);
   ASSERT_TRUE(Press(icon, [&] { return !Callbacks().empty(); }));
   // The release, too, can be lost without a trace: given again only while
-  // the client has received nothing more.
-  ASSERT_TRUE(
-      e2e::GiveInput({.give = [] { return e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_LEFTUP)}); },
-                      .effect = [&] { return Callbacks().size() >= 2; },
-                      .trace = [&] { return std::to_string(Callbacks().size()); }}))
-      << client.Lines().size() << " lines logged";
+  // the client has received nothing more. It goes with the pointer on the
+  // icon: X moves Wine's pointer to where its own is whenever a window comes
+  // or goes under it, and a bare release would land there.
+  ASSERT_TRUE(e2e::GiveInput({.give =
+                                  [&] {
+                                    return e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_MOVE, icon),
+                                                            e2e::MouseInput(MOUSEEVENTF_LEFTUP)});
+                                  },
+                              .effect = [&] { return Callbacks().size() >= 2; },
+                              .trace = [&] { return std::to_string(Callbacks().size()); }}))
+      << client.Log().Dump() << " grid row " << host.Ask(e2e::kGridRow);
   EXPECT_EQ(Callbacks(),
             (std::vector<std::string>{"callback win=main msg=0x8001 wparam=1 lparam=513",
                                       "callback win=main msg=0x8001 wparam=1 lparam=514"}));
