@@ -31,8 +31,15 @@ ensure_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 }
 
-BASE_PACKAGES=(cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev
-  libbenchmark-dev ccache mingw-w64 wine wine32:i386 wine64 xvfb xdotool nsis)
+# What each kind of work needs: the native tree; the sanitized one on top;
+# the win32 tree (mingw-w64; GoogleTest's sources for its test programs); a
+# Wine session (prefixes of both kinds, a private X server, X input).
+NATIVE_PACKAGES=(cmake make g++ googletest libgtest-dev libbenchmark-dev ccache)
+ASAN_PACKAGES=(clang libclang-rt-14-dev)
+WIN32_PACKAGES=(cmake make ccache mingw-w64 googletest)
+WINE_PACKAGES=(wine wine32:i386 wine64 xvfb xdotool)
+# Everything, for the scripts that do everything.
+BASE_PACKAGES=("${NATIVE_PACKAGES[@]}" "${ASAN_PACKAGES[@]}" mingw-w64 "${WINE_PACKAGES[@]}" nsis)
 
 # configure + build one preset; -j2: the machine is shared.
 build_preset() {

@@ -112,17 +112,28 @@ TEST_F(AppE2E, HotKeyShowsAndHidesAndClosingOnlyHides) {
   Start();
   e2e::TestWindow other("Corvelle test window");
   const auto shown = [&] { return ::IsWindowVisible(main_) != FALSE; };
-  ASSERT_TRUE(e2e::InputUntil([&] { return other.Type("ctrl+alt+h"); }, shown));
+  // The hot key toggles: pressed again only while the window's state shows
+  // that the press before did not arrive.
+  const auto state = [&] { return std::to_string(shown()); };
+  const auto showByHotKey = [&] {
+    return e2e::GiveInput(
+        {.give = [&] { return other.Type("ctrl+alt+h"); }, .effect = shown, .trace = state});
+  };
+  ASSERT_TRUE(showByHotKey());
   ASSERT_TRUE(e2e::WaitUntil([&] { return ::GetForegroundWindow() == main_; }));
-  ASSERT_TRUE(e2e::InputUntil([] { return e2e::Xdotool({"key", "ctrl+alt+h"}); },
-                         [&] { return !shown(); }))
+  ASSERT_TRUE(e2e::GiveInput({.give =
+                                  [] {
+                                    return e2e::Xdotool({"key", "ctrl+alt+h"});
+                                  },
+                              .effect = [&] { return !shown(); },
+                              .trace = state}))
       << "pressed again while in front: hidden";
 
   // Close and minimise hide the window; the program runs on. (Esc is typed
   // in the first test, away from the hot key's Ctrl and Alt.)
   for (const char* how : {"close", "minimise"}) {
     SCOPED_TRACE(how);
-    ASSERT_TRUE(e2e::InputUntil([&] { return other.Type("ctrl+alt+h"); }, shown));
+    ASSERT_TRUE(showByHotKey());
     const std::string way = how;
     if (way == "close") ::PostMessageA(main_, WM_SYSCOMMAND, SC_CLOSE, 0);
     if (way == "minimise") ::PostMessageA(main_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -147,13 +158,18 @@ TEST_F(AppE2E, AHotKeyHeldByAnotherProgramIsMarkedUntilAFreeOneIsTyped) {
   ASSERT_NE(pages, nullptr);
   RECT tabs{};
   ::GetWindowRect(pages, &tabs);
-  ASSERT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt({tabs.left + 120, tabs.top + 10}); },
-                         [&] { return ::SendMessageA(pages, TCM_GETCURSEL, 0, 0) == 1; }));
+  const auto page = [&] { return ::SendMessageA(pages, TCM_GETCURSEL, 0, 0); };
+  ASSERT_TRUE(e2e::GiveInput({.give =
+                                  [&] {
+                                    return e2e::ClickAt({tabs.left + 120, tabs.top + 10});
+                                  },
+                              .effect = [&] { return page() == 1; },
+                              .trace = [&] { return std::to_string(page()); }}));
   ASSERT_TRUE(e2e::WaitUntil([&] {
     return VisibleChildren(main_, "in use by another program").size() == 1;
   })) << "one mark (the menu's Ctrl+Alt+I is free); page "
-         << ::SendMessageA(pages, TCM_GETCURSEL, 0, 0) << ", marks shown "
-         << VisibleChildren(main_, "in use by another program").size();
+      << ::SendMessageA(pages, TCM_GETCURSEL, 0, 0) << ", marks shown "
+      << VisibleChildren(main_, "in use by another program").size();
   const HWND mark = VisibleChildren(main_, "in use by another program")[0];
   const HWND label = e2e::FindChild(main_, "Show main window");
   ASSERT_NE(label, nullptr);
@@ -168,22 +184,30 @@ TEST_F(AppE2E, AHotKeyHeldByAnotherProgramIsMarkedUntilAFreeOneIsTyped) {
   ASSERT_NE(editor, nullptr);
   RECT editorRect{};
   ::GetWindowRect(editor, &editorRect);
-  const auto editorFocused = [&] {
+  const auto focus = [&] {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    return ::GetGUIThreadInfo(::GetWindowThreadProcessId(editor, nullptr), &info) &&
-           info.hwndFocus == editor;
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(editor, nullptr), &info)) return HWND{};
+    return info.hwndFocus;
   };
-  ASSERT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt({editorRect.left + 10, editorRect.top + 8}); },
-                         editorFocused));
+  ASSERT_TRUE(e2e::GiveInput({.give =
+                                  [&] {
+                                    return e2e::ClickAt({editorRect.left + 10, editorRect.top + 8});
+                                  },
+                              .effect = [&] { return focus() == editor; },
+                              .trace = [&] { return std::to_string(win32::ToNumber(focus())); }}));
   ASSERT_TRUE(e2e::PressKeys({VK_CONTROL, VK_MENU, 'J'}));
-  EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(mark) == FALSE; }))
-      << "the mark stays";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(mark) == FALSE; })) << "the mark stays";
 
   // The new hot key works: the window is in front, so it hides it.
   ASSERT_TRUE(e2e::WaitUntil([&] { return ::GetForegroundWindow() == main_; }));
-  EXPECT_TRUE(e2e::InputUntil([] { return e2e::Xdotool({"key", "ctrl+alt+j"}); },
-                         [&] { return ::IsWindowVisible(main_) == FALSE; }));
+  const auto hidden = [&] { return ::IsWindowVisible(main_) == FALSE; };
+  EXPECT_TRUE(e2e::GiveInput({.give =
+                                  [] {
+                                    return e2e::Xdotool({"key", "ctrl+alt+j"});
+                                  },
+                              .effect = hidden,
+                              .trace = [&] { return std::to_string(hidden()); }}));
   Exit(true);
 }
 
@@ -207,7 +231,11 @@ TEST_F(AppE2E, AnIconHiddenFromTheGridLeavesTheAreaAndIsReachedFromTheMenu) {
     const auto events = spy.EventsOf(owner, 5);
     return !events.empty() && events.back().message == nim::NIM_DELETE;
   };
-  ASSERT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt(box); }, hidden))
+  // The box toggles: clicked again only while the owner's calls are as before.
+  ASSERT_TRUE(
+      e2e::GiveInput({.give = [&] { return e2e::ClickAt(box); },
+                      .effect = hidden,
+                      .trace = [&] { return std::to_string(spy.EventsOf(owner, 5).size()); }}))
       << "still in the notification area: " << e2e::Describe(spy.Events());
 
   // The menu from a right click on the own icon: the hidden icon first.
@@ -232,7 +260,12 @@ TEST_F(AppE2E, MinimiseHotKeySendsTheWindowInFrontToTheTrayAndAPressBringsItBack
   Start();
   e2e::TestWindow window("Corvelle trayed window");
   const auto trayed = [&] { return ::IsWindowVisible(window.hwnd()) == FALSE; };
-  ASSERT_TRUE(e2e::InputUntil([&] { return window.Type("ctrl+alt+m"); }, trayed));
+  const auto sendToTray = [&] {
+    return e2e::GiveInput({.give = [&] { return window.Type("ctrl+alt+m"); },
+                           .effect = trayed,
+                           .trace = [&] { return std::to_string(trayed()); }});
+  };
+  ASSERT_TRUE(sendToTray());
   e2e::TrayEvent add;
   ASSERT_TRUE(spy.WaitFor([&](const auto& events) {
     for (const auto& event : events) {
@@ -250,7 +283,7 @@ TEST_F(AppE2E, MinimiseHotKeySendsTheWindowInFrontToTheTrayAndAPressBringsItBack
   EXPECT_TRUE(run_.Running()) << "the icon was freed from its own mouse handler";
 
   // Sent again; the end of the program brings it back.
-  ASSERT_TRUE(e2e::InputUntil([&] { return window.Type("ctrl+alt+m"); }, trayed));
+  ASSERT_TRUE(sendToTray());
   Exit(true);
   EXPECT_TRUE(::IsWindowVisible(window.hwnd()));
 }

@@ -73,9 +73,9 @@ class GridE2E : public ::testing::Test {
     // where the rows are, in front of anything a test before left there.
     const POINT row = host.Point(0, TTrayGridPart::tgpText);
     const HWND form = reinterpret_cast<HWND>(host.Ask(e2e::kGridFormWindow));
-    ASSERT_TRUE(e2e::WaitUntil(
-        [&] { return ::GetAncestor(::WindowFromPoint(row), GA_ROOT) == form; }))
-        << "the grid's window is not under its rows";
+    ASSERT_TRUE(e2e::WaitUntil([&] {
+      return ::GetAncestor(::WindowFromPoint(row), GA_ROOT) == form;
+    })) << "the grid's window is not under its rows";
   }
 
   // Waits until the grid's own window is under `at` and its form is the
@@ -98,28 +98,31 @@ class GridE2E : public ::testing::Test {
     return true;
   }
 
-  // Clicks on `part` of the first row until `registered` holds, at most
-  // three times; one click that arrived shows in `registered` at once.
-  bool ClickUntil(TTrayGridPart part, const std::function<bool()>& registered) {
-    for (int click = 0; click < 3; ++click) {
-      const POINT at = host.Point(0, part);
-      if (!GridReady(at) || !e2e::ClickAt(at)) return false;
-      if (e2e::WaitUntil(registered, 3s)) return true;
-    }
-    return false;
+  // Clicks on the first row's box until `effect` holds. The box toggles, so
+  // a click is given again only when the row's state and the owner's calls
+  // show that the one before did not arrive.
+  bool ClickBox(const std::function<bool()>& effect) {
+    const POINT at = host.Point(0, TTrayGridPart::tgpCheck);
+    return e2e::GiveInput({.give = [&] { return GridReady(at) && e2e::ClickAt(at); },
+                           .effect = effect,
+                           .trace =
+                               [&] {
+                                 return std::to_string(host.Ask(e2e::kGridState, 0)) + "/" +
+                                        std::to_string(OwnerEvents().size());
+                               }});
   }
 
-  // The same for a press of the left button alone, which stays down.
-  bool PressUntil(POINT at, const std::function<bool()>& registered) {
-    for (int press = 0; press < 3; ++press) {
-      if (!GridReady(at)) return false;
-      if (!e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_MOVE, at),
-                            e2e::MouseInput(MOUSEEVENTF_LEFTDOWN)})) {
-        return false;
-      }
-      if (e2e::WaitUntil(registered, 3s)) return true;
-    }
-    return false;
+  // A press of the left button alone, which stays down, until `effect`
+  // holds; given again only while the client has received nothing.
+  bool Press(POINT at, const std::function<bool()>& effect) {
+    return e2e::GiveInput({.give =
+                               [&] {
+                                 return GridReady(at) &&
+                                        e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_MOVE, at),
+                                                         e2e::MouseInput(MOUSEEVENTF_LEFTDOWN)});
+                               },
+                           .effect = effect,
+                           .trace = [&] { return std::to_string(Callbacks().size()); }});
   }
 
   // The hook's delivery in the client's name.
@@ -140,14 +143,12 @@ class GridE2E : public ::testing::Test {
 
 TEST_F(GridE2E, ClicksOnTheCheckBoxHideAndShowTheClientsIcon) {
   spy.Clear();
-  ASSERT_TRUE(
-      ClickUntil(TTrayGridPart::tgpCheck, [&] { return host.Ask(e2e::kGridState, 0) != 0; }));
+  ASSERT_TRUE(ClickBox([&] { return host.Ask(e2e::kGridState, 0) != 0; }));
   ASSERT_TRUE(spy.WaitForCount(win32::ToNumber(owner), 1, 1)) << e2e::Describe(spy.Events());
   EXPECT_EQ(OwnerEvents()[0].message, static_cast<std::uint32_t>(NIM_DELETE));
   EXPECT_EQ(host.Ask(e2e::kGridState, 0), e2e::kGridHidden);
 
-  ASSERT_TRUE(
-      ClickUntil(TTrayGridPart::tgpCheck, [&] { return host.Ask(e2e::kGridState, 0) == 0; }));
+  ASSERT_TRUE(ClickBox([&] { return host.Ask(e2e::kGridState, 0) == 0; }));
   ASSERT_TRUE(spy.WaitForCount(win32::ToNumber(owner), 1, 2)) << e2e::Describe(spy.Events());
   const e2e::TrayEvent add = OwnerEvents()[1];
   EXPECT_EQ(add.message, static_cast<std::uint32_t>(NIM_ADD)) << e2e::Describe(add);
@@ -158,11 +159,19 @@ TEST_F(GridE2E, ClicksOnTheCheckBoxHideAndShowTheClientsIcon) {
 TEST_F(GridE2E, ClickOnTheIconReachesTheClientAsItsCallback) {
   // Press and release one at a time, each once the one before has arrived.
   const POINT icon = host.Point(0, TTrayGridPart::tgpIcon);
-  ASSERT_TRUE(PressUntil(icon, [&] { return !Callbacks().empty(); }));
-  // The release, too, can be lost without a trace: given again until it shows.
-  ASSERT_TRUE(e2e::InputUntil([] { return e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_LEFTUP)}); },
-                              [&] { return Callbacks().size() >= 2; }))
-      << client.Lines().size() << " lines logged";
+  ASSERT_TRUE(Press(icon, [&] { return !Callbacks().empty(); }));
+  // The release, too, can be lost without a trace: given again only while
+  // the client has received nothing more. It goes with the pointer on the
+  // icon: X moves Wine's pointer to where its own is whenever a window comes
+  // or goes under it, and a bare release would land there.
+  ASSERT_TRUE(e2e::GiveInput({.give =
+                                  [&] {
+                                    return e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_MOVE, icon),
+                                                            e2e::MouseInput(MOUSEEVENTF_LEFTUP)});
+                                  },
+                              .effect = [&] { return Callbacks().size() >= 2; },
+                              .trace = [&] { return std::to_string(Callbacks().size()); }}))
+      << client.Log().Dump() << " grid row " << host.Ask(e2e::kGridRow);
   EXPECT_EQ(Callbacks(),
             (std::vector<std::string>{"callback win=main msg=0x8001 wparam=1 lparam=513",
                                       "callback win=main msg=0x8001 wparam=1 lparam=514"}));
@@ -200,8 +209,9 @@ TEST_F(GridE2E, DraggingARowReordersTheListAndTheRememberedOrder) {
 
   // Step by step, as a hand does: the system merges queued moves, and a drag
   // takes the row under the pointer when it starts, so the drag must start
-  // near the press before the pointer travels on. A drag whose drop got lost
-  // changes nothing and is made again.
+  // near the press before the pointer travels on. A drag whose press got lost
+  // changes nothing and is made again; one under way or done is not, since a
+  // second drag of the first row would move the other icon back.
   const auto drag = [&] {
     if (!GridReady(from)) return false;
     e2e::SendInputs(
@@ -212,7 +222,13 @@ TEST_F(GridE2E, DraggingARowReordersTheListAndTheRememberedOrder) {
     e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_LEFTUP)});
     return true;
   };
-  e2e::InputUntil(drag, [&] { return host.Owner(0) == other; });
+  e2e::GiveInput({.give = drag,
+                  .effect = [&] { return host.Owner(0) == other; },
+                  .trace =
+                      [&] {
+                        return std::to_string(win32::ToNumber(host.Owner(0))) + "/" +
+                               std::to_string(host.Ask(e2e::kGridDragging));
+                      }});
 
   ASSERT_TRUE(e2e::WaitUntil([&] { return host.Owner(0) == other; }))
       << "the client's icon is still first; dragging=" << host.Ask(e2e::kGridDragging)

@@ -55,9 +55,13 @@ TEST_F(HotKeyE2E, TypedCombinationRaisesOnHotKey) {
   form.SetCaption(title);
   form.SetBounds(40, 40, 320, 200);
   form.Show();
-  ASSERT_TRUE(e2e::TypeKeys(win32::ToHwnd(form.Handle()), title, "ctrl+alt+h"));
-
-  EXPECT_TRUE(e2e::WaitUntil([&] { return raised > 0; })) << "no WM_HOTKEY arrived";
+  // X input can be lost while the focus moves: typed again only while no
+  // hot key has arrived at all.
+  EXPECT_TRUE(e2e::GiveInput(
+      {.give = [&] { return e2e::TypeKeys(win32::ToHwnd(form.Handle()), title, "ctrl+alt+h"); },
+       .effect = [&] { return raised > 0; },
+       .trace = [&] { return std::to_string(raised); }}))
+      << "no WM_HOTKEY arrived";
   EXPECT_EQ(raised, 1);
   EXPECT_TRUE(app.Forms().front()->Visible());
 }

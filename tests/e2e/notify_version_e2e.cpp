@@ -15,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
@@ -68,17 +69,6 @@ std::vector<std::uint32_t> LParams(const std::vector<Callback>& callbacks) {
   std::vector<std::uint32_t> result;
   for (const Callback& c : callbacks) result.push_back(c.lParam);
   return result;
-}
-
-// Gives input again only when its effect has not shown in a generous time:
-// most input here toggles a state or adds to a log that is compared whole,
-// so input that merely arrived late on a busy machine must not come twice.
-bool GiveUntil(const std::function<bool()>& give, const std::function<bool()>& done) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!give()) return false;
-    if (e2e::WaitUntil(done, 10s)) return true;
-  }
-  return false;
 }
 
 bool IsSetVersion(const e2e::TrayEvent& event, WindowHandle owner, std::uint32_t id) {
@@ -161,15 +151,26 @@ TEST_F(NotifyVersionE2E, EachOwnerIsClickedInTheFormItDeclaredAndItsVersionIsDec
   ASSERT_EQ(declared(spy_.Events()), 1) << e2e::Describe(spy_.Events());
   ShowWindow();
 
+  // Every input below adds to a log compared whole or toggles an icon: it is
+  // given again only when nothing reached either client or the area since.
+  const auto arrivals = [&] {
+    return std::to_string(Callbacks(four).size()) + "/" +
+           std::to_string(Callbacks(classic).size()) + "/" +
+           std::to_string(spy_.EventsOf(fourOwner, kVersion4Id).size()) + "/" +
+           std::to_string(spy_.EventsOf(classicOwner, kClassicId).size());
+  };
+  const auto give = [&](std::function<bool()> input, std::function<bool()> effect) {
+    return e2e::GiveInput(
+        {.give = std::move(input), .effect = std::move(effect), .trace = arrivals});
+  };
+
   // The mouse on the first client's icon, in the grid's first row. The
   // rest is done from the keyboard: a press on another row right after one
   // here can land where the pointer was under Wine.
   const POINT fourIcon = GridPoint(0, 26);
-  ASSERT_TRUE(
-      GiveUntil([&] { return e2e::ClickAt(fourIcon); }, [&] { return HasCallbacks(four, 3); }))
+  ASSERT_TRUE(give([&] { return e2e::ClickAt(fourIcon); }, [&] { return HasCallbacks(four, 3); }))
       << Describe(Callbacks(four));
-  ASSERT_TRUE(
-      GiveUntil([&] { return RightClickAt(fourIcon); }, [&] { return HasCallbacks(four, 6); }))
+  ASSERT_TRUE(give([&] { return RightClickAt(fourIcon); }, [&] { return HasCallbacks(four, 6); }))
       << Describe(Callbacks(four));
   // The anchor of a version-4 callback is the pointer on the screen.
   const Callback release = Callbacks(four)[1];
@@ -182,14 +183,14 @@ TEST_F(NotifyVersionE2E, EachOwnerIsClickedInTheFormItDeclaredAndItsVersionIsDec
     return [keys] { return e2e::PressKeys(keys); };
   };
   ASSERT_TRUE(e2e::PressKeys({VK_UP}));
-  ASSERT_TRUE(GiveUntil(press({VK_RETURN}), [&] { return HasCallbacks(four, 8); }))
+  ASSERT_TRUE(give(press({VK_RETURN}), [&] { return HasCallbacks(four, 8); }))
       << Describe(Callbacks(four));
-  ASSERT_TRUE(GiveUntil(press({VK_SHIFT, VK_RETURN}), [&] { return HasCallbacks(four, 11); }))
+  ASSERT_TRUE(give(press({VK_SHIFT, VK_RETURN}), [&] { return HasCallbacks(four, 11); }))
       << Describe(Callbacks(four));
   ASSERT_TRUE(e2e::PressKeys({VK_DOWN}));
-  ASSERT_TRUE(GiveUntil(press({VK_RETURN}), [&] { return HasCallbacks(classic, 1); }))
+  ASSERT_TRUE(give(press({VK_RETURN}), [&] { return HasCallbacks(classic, 1); }))
       << Describe(Callbacks(classic)) << " first:" << Describe(Callbacks(four));
-  ASSERT_TRUE(GiveUntil(press({VK_CONTROL, VK_RETURN}), [&] { return HasCallbacks(classic, 3); }))
+  ASSERT_TRUE(give(press({VK_CONTROL, VK_RETURN}), [&] { return HasCallbacks(classic, 3); }))
       << Describe(Callbacks(classic));
 
   // Both hidden with Space; the menu of hidden icons lists them in the
@@ -200,10 +201,10 @@ TEST_F(NotifyVersionE2E, EachOwnerIsClickedInTheFormItDeclaredAndItsVersionIsDec
       return !events.empty() && events.back().message == nim::NIM_DELETE;
     };
   };
-  ASSERT_TRUE(GiveUntil(press({VK_SPACE}), deleted(classicOwner, kClassicId)))
+  ASSERT_TRUE(give(press({VK_SPACE}), deleted(classicOwner, kClassicId)))
       << e2e::Describe(spy_.Events());
   ASSERT_TRUE(e2e::PressKeys({VK_UP}));
-  ASSERT_TRUE(GiveUntil(press({VK_SPACE}), deleted(fourOwner, kVersion4Id)))
+  ASSERT_TRUE(give(press({VK_SPACE}), deleted(fourOwner, kVersion4Id)))
       << e2e::Describe(spy_.Events());
 
   // The owner declares again while its icon is held out of the area: the
@@ -241,7 +242,7 @@ TEST_F(NotifyVersionE2E, EachOwnerIsClickedInTheFormItDeclaredAndItsVersionIsDec
     return events.size() >= 2 && events[events.size() - 2].message == nim::NIM_ADD &&
            IsSetVersion(events.back(), fourOwner, kVersion4Id) && events.back().version == 4;
   };
-  ASSERT_TRUE(GiveUntil([&] { return e2e::ClickAt(GridPoint(0, 8)); }, addedAndDeclared))
+  ASSERT_TRUE(give([&] { return e2e::ClickAt(GridPoint(0, 8)); }, addedAndDeclared))
       << e2e::Describe(spy_.EventsOf(fourOwner, kVersion4Id));
 
   // At the end the classic icon comes back without a version.

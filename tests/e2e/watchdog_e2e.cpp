@@ -70,8 +70,10 @@ class WatchdogE2E : public ::testing::Test {
   // Sends the test's window to the tray; answers the icon's add.
   e2e::TrayEvent SendToTray(e2e::TestWindow& window) {
     e2e::TrayEvent add;
-    EXPECT_TRUE(e2e::InputUntil([&] { return window.Type("ctrl+alt+m"); },
-                                [&] { return ::IsWindowVisible(window.hwnd()) == FALSE; }));
+    const auto trayed = [&] { return ::IsWindowVisible(window.hwnd()) == FALSE; };
+    EXPECT_TRUE(e2e::GiveInput({.give = [&] { return window.Type("ctrl+alt+m"); },
+                                .effect = trayed,
+                                .trace = [&] { return std::to_string(trayed()); }}));
     EXPECT_TRUE(spy_.WaitFor([&](const auto& events) {
       for (const auto& event : events) {
         if (event.message == nim::NIM_ADD && event.tip == kWindowTitle) add = event;

@@ -34,14 +34,24 @@ win32::UniqueProcess HelperOf(e2e::CorvelleRun& run) {
     return found.size() == 1;
   });
   if (found.size() != 1) return {};
-  return win32::UniqueProcess(
-      ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, found.front()));
+  return win32::UniqueProcess(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, found.front()));
 }
 
 bool IsLastOf(const e2e::TraySpy& spy, WindowHandle owner, std::uint32_t id,
               std::uint32_t message) {
   const auto events = spy.EventsOf(owner, id);
   return !events.empty() && events.back().message == message;
+}
+
+// The first event of `message` among the owner's events after the first
+// `from`; empty when there is none yet.
+std::optional<e2e::TrayEvent> FindAfter(const e2e::TraySpy& spy, WindowHandle owner,
+                                        std::uint32_t id, std::size_t from, std::uint32_t message) {
+  const auto events = spy.EventsOf(owner, id);
+  for (std::size_t i = from; i < events.size(); ++i) {
+    if (events[i].message == message) return events[i];
+  }
+  return std::nullopt;
 }
 
 class Wow64E2E : public ::testing::Test {
@@ -79,13 +89,23 @@ TEST_F(Wow64E2E, A64BitProgramsIconIsCapturedHiddenShownAndClickedFromTheGrid) {
   POINT icon{26, 8};
   ::ClientToScreen(grid, &box);
   ::ClientToScreen(grid, &icon);
-  ASSERT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt(box); },
-                              [&] { return IsLastOf(spy, owner, 5, nim::NIM_DELETE); }))
+  // The box toggles: a click is given again only when the owner's calls show
+  // that the one before did not arrive. Shown again, the icon is added and
+  // its version declared after the add, so the add need not be the last call.
+  const auto ownerCalls = [&] { return std::to_string(spy.EventsOf(owner, 5).size()); };
+  ASSERT_TRUE(e2e::GiveInput({.give = [&] { return e2e::ClickAt(box); },
+                              .effect = [&] { return IsLastOf(spy, owner, 5, nim::NIM_DELETE); },
+                              .trace = ownerCalls}))
       << "not hidden: " << e2e::Describe(spy.Events());
-  ASSERT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt(box); },
-                              [&] { return IsLastOf(spy, owner, 5, nim::NIM_ADD); }))
+  const std::size_t hiddenAt = spy.EventsOf(owner, 5).size();
+  const auto added = [&] { return FindAfter(spy, owner, 5, hiddenAt, nim::NIM_ADD); };
+  ASSERT_TRUE(e2e::GiveInput({.give = [&] { return e2e::ClickAt(box); },
+                              .effect = [&] { return added().has_value(); },
+                              .trace = ownerCalls}))
       << "not shown again: " << e2e::Describe(spy.Events());
-  EXPECT_EQ(spy.EventsOf(owner, 5).back().tip, "Sixty-four");
+  EXPECT_EQ(added()->tip, "Sixty-four");
+  EXPECT_FALSE(FindAfter(spy, owner, 5, hiddenAt, nim::NIM_DELETE).has_value())
+      << "hidden again: " << e2e::Describe(spy.EventsOf(owner, 5));
 
   // In the version-4 form: the message in the low word, the ID in the high
   // one, and the selection after the release.
@@ -99,8 +119,16 @@ TEST_F(Wow64E2E, A64BitProgramsIconIsCapturedHiddenShownAndClickedFromTheGrid) {
     }
     return false;
   };
-  EXPECT_TRUE(e2e::InputUntil([&] { return e2e::ClickAt(icon); },
-                              [&] { return received(WM_LBUTTONUP); }))
+  const auto callbacks = [&] {
+    std::size_t count = 0;
+    for (const std::string& line : client.Lines()) {
+      if (line.rfind("callback win=main ", 0) == 0) ++count;
+    }
+    return std::to_string(count);
+  };
+  EXPECT_TRUE(e2e::GiveInput({.give = [&] { return e2e::ClickAt(icon); },
+                              .effect = [&] { return received(WM_LBUTTONUP); },
+                              .trace = callbacks}))
       << client.Log().Dump();
   EXPECT_TRUE(e2e::WaitUntil([&] { return received(nim::NIN_SELECT); })) << client.Log().Dump();
 

@@ -4,6 +4,7 @@
 #include "tests/e2e/harness/child_process.h"     // IWYU pragma: export
 #include "tests/e2e/harness/corvelle_program.h"  // IWYU pragma: export
 #include "tests/e2e/harness/corvelle_run.h"      // IWYU pragma: export
+#include "tests/e2e/harness/give_input.h"        // IWYU pragma: export
 #include "tests/e2e/harness/host_program.h"      // IWYU pragma: export
 #include "tests/e2e/harness/input.h"             // IWYU pragma: export
 #include "tests/e2e/harness/log_file.h"          // IWYU pragma: export

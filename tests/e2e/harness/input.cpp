@@ -1,9 +1,6 @@
 #include "tests/e2e/harness/input.h"
 
-#include <chrono>
 #include <utility>
-
-#include "tests/e2e/harness/wait.h"
 
 namespace corvelle::e2e {
 
@@ -44,14 +41,6 @@ bool PressKeys(std::initializer_list<WORD> keys) {
 bool ClickAt(POINT at) {
   return SendInputs({MouseInput(MOUSEEVENTF_MOVE, at), MouseInput(MOUSEEVENTF_LEFTDOWN),
                      MouseInput(MOUSEEVENTF_LEFTUP)});
-}
-
-bool InputUntil(const std::function<bool()>& give, const std::function<bool()>& done) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    if (!give()) return false;
-    if (WaitUntil(done, std::chrono::seconds(3))) return true;
-  }
-  return false;
 }
 
 }  // namespace corvelle::e2e

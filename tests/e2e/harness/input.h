@@ -4,7 +4,6 @@
 
 #include "platform/win32/win32_api.h"
 
-#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -22,11 +21,5 @@ INPUT MouseInput(DWORD flags, POINT at = {});
 bool PressKeys(std::initializer_list<WORD> keys);
 // A left click at `at`, in screen coordinates.
 bool ClickAt(POINT at);
-
-// Gives input (`give`: a key typed, a click) until `done` holds, at most
-// three times. Input that X or Wine takes while the focus moves can get lost
-// without a trace; input that arrived shows in `done` within a few seconds.
-// False when `give` failed or `done` never held.
-bool InputUntil(const std::function<bool()>& give, const std::function<bool()>& done);
 
 }  // namespace corvelle::e2e

@@ -85,16 +85,28 @@ class FakeEvent final : public IEvent {
   bool existed_;
 };
 
-// One process: waits never block, and a mutex is always free to take.
+// One process: waits never block, and a mutex is always free to take. As
+// the system's, it can be released only as often as it was taken.
 class FakeMutex final : public IMutex {
  public:
-  FakeMutex(std::shared_ptr<Object> object, bool existed)
-      : object_(std::move(object)), existed_(existed) {}
+  FakeMutex(FakeKernelObjects& owner, std::shared_ptr<Object> object, bool existed)
+      : owner_(owner), object_(std::move(object)), existed_(existed) {}
   bool AlreadyExisted() const override { return existed_; }
-  WaitResult Wait(std::uint32_t) override { return WaitResult::kSignaled; }
-  bool ReleaseMutex() override { return true; }
+  WaitResult Wait(std::uint32_t) override {
+    ++object_->owned;
+    return WaitResult::kSignaled;
+  }
+  bool ReleaseMutex() override {
+    if (object_->owned == 0) {
+      ++owner_.releasesNotOwned;
+      return false;
+    }
+    --object_->owned;
+    return true;
+  }
 
  private:
+  FakeKernelObjects& owner_;
   std::shared_ptr<Object> object_;
   bool existed_;
 };
@@ -166,11 +178,13 @@ std::unique_ptr<IEvent> FakeKernelObjects::OpenEvent(std::string_view name) {
   return std::make_unique<FakeEvent>(*this, std::string(name), std::move(object), true);
 }
 
-std::unique_ptr<IMutex> FakeKernelObjects::CreateMutex(std::string_view name, bool) {
-  if (refused.count(name) != 0) return nullptr;
+std::unique_ptr<IMutex> FakeKernelObjects::CreateMutex(std::string_view name, bool initialOwner) {
+  if (mutexesRefused || refused.count(name) != 0) return nullptr;
   bool existed = false;
   auto object = Acquire(name, existed, [](Object&) {});
-  return std::make_unique<FakeMutex>(std::move(object), existed);
+  // Asked for at creation, ownership comes only with a new mutex.
+  if (initialOwner && !existed) ++object->owned;
+  return std::make_unique<FakeMutex>(*this, std::move(object), existed);
 }
 
 }  // namespace corvelle::fake

@@ -21,10 +21,16 @@ class FakeKernelObjects final : public IKernelObjects {
     bool signaled = false;         // events
     bool manualReset = false;
     int views = 0;  // live views of a mapping
+    int owned = 0;  // how often this process holds a mutex (waits less releases)
   };
 
   // Names whose creation and opening the system refuses.
   std::set<std::string, std::less<>> refused;
+  // Every mutex creation fails, whatever its name (no rights, no memory).
+  bool mutexesRefused = false;
+  // Releases of a mutex this process did not hold: the system refuses them
+  // (ERROR_NOT_OWNER), and a test can see that they were tried.
+  int releasesNotOwned = 0;
   // Called at every wait before it is decided, so a test can play another
   // process that signals meanwhile.
   std::function<void(const std::string& name, std::uint32_t timeoutMs)> onWait;

@@ -1,5 +1,6 @@
 #include "tests/unit/fakes/fake_shell.h"
 
+#include <cstddef>
 #include <exception>
 
 namespace corvelle::fake {
@@ -46,16 +47,22 @@ bool FakeShell::SetNotifyVersion(WindowHandle window, std::uint32_t id, std::uin
 
 void FakeShell::RunWorkers() {
   while (!workers_.empty()) {
-    auto work = std::move(workers_.front());
-    workers_.pop_front();
-    inWorker_ = true;
-    try {
-      work();
-    } catch (...) {
-      // a worker's failure is never observed
-    }
-    inWorker_ = false;
+    RunWorker(workerOrder == WorkerOrder::kStarted ? 0 : workers_.size() - 1);
   }
+}
+
+bool FakeShell::RunWorker(std::size_t index) {
+  if (index >= workers_.size()) return false;
+  auto work = std::move(workers_[index]);
+  workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(index));
+  inWorker_ = true;
+  try {
+    work();
+  } catch (...) {
+    // a worker's failure is never observed
+  }
+  inWorker_ = false;
+  return true;
 }
 
 }  // namespace corvelle::fake

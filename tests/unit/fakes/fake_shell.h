@@ -1,6 +1,8 @@
 #pragma once
 // A log of every notify-icon call ("what reached the notification area") and
-// a queue of one-shot workers that tests run when they choose.
+// a queue of one-shot workers that tests run when they choose, in the order
+// they were started or in another: real threads keep no order among
+// themselves.
 
 #include <cstdint>
 #include <deque>
@@ -80,9 +82,18 @@ class FakeShell final : public IShell {
     return result;
   }
 
+  // The order RunWorkers runs queued workers in. kLastFirst plays the
+  // scheduler of a loaded machine that runs the newest thread first; a
+  // worker started by a running one is then the next to run.
+  enum class WorkerOrder { kStarted, kLastFirst };
+  WorkerOrder workerOrder = WorkerOrder::kStarted;
+
   std::size_t PendingWorkers() const { return workers_.size(); }
-  // Runs the queued workers in the order they were started.
+  // Runs the queued workers, those they start included, in `workerOrder`.
   void RunWorkers();
+  // Runs the queued worker at `index` (0: the oldest) alone, so that a test
+  // can pick any order; false when there is none there.
+  bool RunWorker(std::size_t index);
 
  private:
   std::deque<std::function<void()>> workers_;

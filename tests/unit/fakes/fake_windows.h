@@ -78,7 +78,16 @@ class FakeWindows final : public IWindows {
   std::int32_t SetWindowLong(WindowHandle window, std::int32_t index, std::int32_t value) override;
   bool RedrawWindow(WindowHandle window, std::uint32_t flags) override;
   WindowHandle GetForegroundWindow() override { return foreground_; }
+  // The system refuses the foreground to a process that the user is not
+  // working in (another program took it since); while this is set every
+  // request fails and the window in front stays.
+  bool foregroundRefused = false;
+  std::vector<WindowHandle> foregroundRequests;  // every request, granted or not
+  // The user brings `window` to the front, which the system never refuses.
+  void Activate(WindowHandle window) { foreground_ = window; }
   bool SetForegroundWindow(WindowHandle window) override {
+    foregroundRequests.push_back(window);
+    if (foregroundRefused) return false;
     foreground_ = window;
     return window != 0;
   }
