@@ -58,9 +58,9 @@ TEST(SystemRefusalsTest, TheProgramRunsWhenItsMutexCannotBeMade) {
   EXPECT_EQ(fake.kernel.releasesNotOwned, 0) << "nothing to release";
 }
 
-// Disabled: the program releases the mutex it opened without waiting on it,
-// which the system refuses; the start-up is being mended to hold it instead.
-TEST(SystemRefusalsTest, DISABLED_TheProgramReleasesNoMutexItDoesNotHold) {
+// The mutex is made without taking it, so there is nothing to release: the
+// system refuses a release by a thread that does not hold it.
+TEST(SystemRefusalsTest, TheProgramReleasesNoMutexItDoesNotHold) {
   fake::FakePlatform fake;
   StepsHost host(fake);
   EXPECT_EQ(RunProgram(fake, host, {}), 0);
