@@ -31,7 +31,7 @@ inline constexpr char kIconActionsCategory[] = "Tray Icons List";
 // while inactive (the grid's check images), 3 and 4 the stay-on-top button
 // up and down.
 inline constexpr const char* kCheckIconImages[] = {kUncheckedImage, kCheckedImage, kPartialImage,
-                                                  "STAYONTOP_OFF", "STAYONTOP_ON"};
+                                                   "STAYONTOP_OFF", "STAYONTOP_ON"};
 // Marking an icon old puts it this many days beyond the seldom-used limit.
 inline constexpr double kMarkAsOldExtraDays = 100;
 

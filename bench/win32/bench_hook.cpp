@@ -79,7 +79,8 @@ void RunTray(HANDLE ready, HANDLE quit) {
 // Switches the hook on for `window`, tells the measuring process, and pumps
 // (or, frozen, only waits) until it is told to quit.
 int ServeReports(corvelle::win32::Win32Platform& win, corvelle::WindowHandle window, bool frozen) {
-  corvelle::HookLink link(win, [] {}, kHookLink);
+  corvelle::HookLink link(
+      win, [] {}, kHookLink);
   link.LoadHookLibrary(window);
   UniqueEvent ready(::OpenEventA(EVENT_MODIFY_STATE, FALSE, kReadyEvent));
   UniqueEvent quit(::OpenEventA(SYNCHRONIZE, FALSE, kQuitEvent));

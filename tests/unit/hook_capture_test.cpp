@@ -145,14 +145,12 @@ TEST(HookCapture, TipIsCutTo63UnitsFromEitherWidthAndVersion) {
   for (std::uint32_t cbSize : {88u, 488u, 508u}) {
     auto bytes = CallerRecord(cbSize, 4);
     PutAnsiTip(bytes, longAnsi.substr(0, cbSize == 88 ? 63 : 127));
-    EXPECT_EQ(Tip(Capture(0, bytes, CharWidth::kAnsi)),
-              std::u16string(63, u'a'));
+    EXPECT_EQ(Tip(Capture(0, bytes, CharWidth::kAnsi)), std::u16string(63, u'a'));
   }
   for (std::uint32_t cbSize : {152u, 936u, 956u}) {
     auto bytes = CallerRecord(cbSize, 4);
     PutWideTip(bytes, longWide.substr(0, cbSize == 152 ? 63 : 127));
-    EXPECT_EQ(Tip(Capture(0, bytes, CharWidth::kWide)),
-              std::u16string(63, u'w'));
+    EXPECT_EQ(Tip(Capture(0, bytes, CharWidth::kWide)), std::u16string(63, u'w'));
   }
 }
 

@@ -299,8 +299,8 @@ TEST_F(OwnedTrayIconListTest, AVersionDeclaredForAHiddenIconIsKeptAndDeclaredAga
   icon.SetHidden(false);
   EXPECT_EQ(Issued(), (Calls{nim::NIM_ADD, nim::NIM_SETVERSION}));
   list.RestoreIcons();
-  EXPECT_EQ(Issued(), (Calls{nim::NIM_ADD, nim::NIM_SETVERSION, nim::NIM_ADD,
-                             nim::NIM_SETVERSION}));
+  EXPECT_EQ(Issued(),
+            (Calls{nim::NIM_ADD, nim::NIM_SETVERSION, nim::NIM_ADD, nim::NIM_SETVERSION}));
   icon.SetHidden(true);
   Issued();
   fake.shell.calls.clear();

@@ -53,8 +53,8 @@ TEST(URLLabelTest, OpensOnAPlainReleaseOfAnyButton) {
       EXPECT_TRUE(fake.shell.executed.empty());
       continue;
     }
-    EXPECT_EQ(fake.shell.executed, (std::vector<fake::ShellExecuteCall>{
-                                       {0, "open", c.url, "", "", wnd::SW_SHOWNA}}));
+    EXPECT_EQ(fake.shell.executed,
+              (std::vector<fake::ShellExecuteCall>{{0, "open", c.url, "", "", wnd::SW_SHOWNA}}));
   }
 }
 
