@@ -34,7 +34,7 @@ ensure_packages() {
 # What each kind of work needs: the native tree; the sanitized one on top;
 # the win32 tree (mingw-w64; GoogleTest's sources for its test programs); a
 # Wine session (prefixes of both kinds, a private X server, X input).
-NATIVE_PACKAGES=(cmake make g++ googletest libgtest-dev libbenchmark-dev ccache)
+NATIVE_PACKAGES=(cmake make g++ googletest libgtest-dev libbenchmark-dev ccache clang-format)
 ASAN_PACKAGES=(clang libclang-rt-14-dev)
 WIN32_PACKAGES=(cmake make ccache mingw-w64 googletest)
 WINE_PACKAGES=(wine wine32:i386 wine64 xvfb xdotool)
