@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process_contracts.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/win32_api.h"
@@ -21,12 +22,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char kMarker[] = "ern735605";
 using UniqueFile = win32::UniqueHandle<win32::handle_traits::KernelFile>;
 
 // The window the instance marker names; null when there is no marker.
 HWND MarkerWindow() {
-  win32::UniqueMapping mapping(::OpenFileMappingA(FILE_MAP_READ, FALSE, kMarker));
+  win32::UniqueMapping mapping(::OpenFileMappingA(FILE_MAP_READ, FALSE, InstanceMarkerName));
   if (!mapping) return nullptr;
   win32::UniqueView view(::MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
   if (!view) return nullptr;
@@ -148,7 +148,7 @@ TEST(StartupE2E, OneInstanceAtATimeAndLaterStartsEndAtOnce) {
   ASSERT_TRUE(::IsWindow(application));
   EXPECT_EQ(ProcessOf(application), first.Pid());
   EXPECT_FALSE(::IsWindowVisible(application)) << "no taskbar button";
-  EXPECT_TRUE(win32::UniqueMutex(::OpenMutexA(SYNCHRONIZE, FALSE, "Corvelle")));
+  EXPECT_TRUE(win32::UniqueMutex(::OpenMutexA(SYNCHRONIZE, FALSE, ProgramMutexName)));
 
   const std::string pendingBefore = e2e::PendingRenames();
   for (const std::vector<std::string>& arguments :
@@ -254,7 +254,7 @@ TEST(StartupE2E, AStartAfterAKilledInstanceSucceedsDespiteItsMarker) {
   e2e::ChildProcess first(e2e::ToolPath("corvelle.exe"), {"/log", firstLog.Path()});
   ASSERT_TRUE(firstLog.WaitForLine("icon shown")) << firstLog.Dump();
   // Holding the marker keeps it alive past its writer, as any reader would.
-  win32::UniqueMapping held(::OpenFileMappingA(FILE_MAP_READ, FALSE, kMarker));
+  win32::UniqueMapping held(::OpenFileMappingA(FILE_MAP_READ, FALSE, InstanceMarkerName));
   ASSERT_TRUE(held);
   const HWND old = MarkerWindow();
   first.Kill();
