@@ -218,29 +218,27 @@ void Client::MakeCall(const Command& command, DWORD message) {
   // cbSize bytes, so a smaller size is the matching older record.
   BOOL result = FALSE;
   const ULONGLONG started = ::GetTickCount64();
-  if (wide) {
-    NOTIFYICONDATAW data{};
+  // The fields both character sets share.
+  const auto fill = [&](auto& data) {
     data.cbSize = size;
     data.hWnd = hwnd;
     data.uID = id;
     data.uFlags = flags;
     data.uCallbackMessage = callback;
     data.hIcon = icon;
+    data.uVersion = version;
+  };
+  if (wide) {
+    NOTIFYICONDATAW data{};
+    fill(data);
     const std::size_t tipUnits = size <= NOTIFYICONDATAW_V1_SIZE ? 64 : 128;
     wcsncpy(data.szTip, Widen(tip).c_str(), tipUnits - 1);
-    data.uVersion = version;
     result = Call(via, true, message, &data);
   } else {
     NOTIFYICONDATAA data{};
-    data.cbSize = size;
-    data.hWnd = hwnd;
-    data.uID = id;
-    data.uFlags = flags;
-    data.uCallbackMessage = callback;
-    data.hIcon = icon;
+    fill(data);
     const std::size_t tipBytes = size <= NOTIFYICONDATAA_V1_SIZE ? 64 : 128;
     strncpy(data.szTip, Narrow(Widen(tip), CP_ACP).c_str(), tipBytes - 1);
-    data.uVersion = version;
     result = Call(via, false, message, &data);
   }
   log.Line("notify " + command.verb + " win=" + winName + " id=" + std::to_string(id) +
