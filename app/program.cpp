@@ -126,8 +126,10 @@ std::string ProgramFolder(Platform& platform) {
   return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
 }
 
-void SignalStarted(Platform& platform) {
-  if (const auto started = platform.kernel.OpenEvent(StartedEventName)) started->SetEvent();
+std::unique_ptr<IEvent> SignalStarted(Platform& platform) {
+  auto started = platform.kernel.OpenEvent(StartedEventName);
+  if (started) started->SetEvent();
+  return started;
 }
 
 int RunProgram(Platform& platform, IProgramHost& host, const std::vector<std::string>& arguments) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,8 +66,10 @@ class IProgramHost {
 int RunProgram(Platform& platform, IProgramHost& host, const std::vector<std::string>& arguments);
 
 // Releases a starter that waits on "zaboj7452"; the main window calls it at
-// the end of its set-up. Nothing happens when no starter waits.
-void SignalStarted(Platform& platform);
+// the end of its set-up. Answers the event, to be kept open for the life of
+// the process, as the starter may still be opening it; null, and nothing
+// happens, when no starter waits.
+[[nodiscard]] std::unique_ptr<IEvent> SignalStarted(Platform& platform);
 
 // The executable's folder: its path up to and including the last backslash.
 std::string ProgramFolder(Platform& platform);

@@ -82,11 +82,8 @@ void RunningState::SetUpParts() {
   HookLibrary->LoadHookLibrary(TrayIconList->Handle());
   TrayIconList->QueueTaskbarBroadcast();  // icons that were there before the hook
 
-  // Releases a "/start" process that waits for this one. A handle of our own
-  // keeps the event for the life of the process, as that process may still
-  // be opening it.
-  startEvent_ = platform_.kernel.OpenEvent(StartedEventName);
-  SignalStarted(platform_);
+  // Releases a "/start" process that waits for this one.
+  startEvent_ = SignalStarted(platform_);
 
   form_.tmrTaskbarRestarted.SetEnabled(true);
   form_.pgctrlMainChange();
