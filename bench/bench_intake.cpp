@@ -49,6 +49,10 @@ class InstantWindows final : public IWindows {
   LResult DefWindowProc(WindowHandle, std::uint32_t, WParam, LParam) override { return ++calls, 0; }
   bool PostMessage(WindowHandle, std::uint32_t, WParam, LParam) override { return ++calls, true; }
   LResult SendMessage(WindowHandle, std::uint32_t, WParam, LParam) override { return ++calls, 0; }
+  std::optional<LResult> SendMessageTimeout(WindowHandle, std::uint32_t, WParam, LParam,
+                                            std::uint32_t) override {
+    return ++calls, 0;
+  }
   std::uint32_t RegisterWindowMessage(std::string_view) override { return ++calls, 0xC000; }
   bool IsWindow(WindowHandle window) override { return ++calls, window >= kFirstOwner; }
   // The owners belong to kProcesses programs; the list's own message
@@ -70,6 +74,8 @@ class InstantWindows final : public IWindows {
   bool SetForegroundWindow(WindowHandle) override { return ++calls, true; }
   bool BringWindowToTop(WindowHandle) override { return ++calls, true; }
   bool ShowWindow(WindowHandle, int) override { return ++calls, true; }
+  bool ShowWindowAsync(WindowHandle, int) override { return ++calls, true; }
+  bool BringWindowToTopAsync(WindowHandle) override { return ++calls, true; }
   WindowHandle FindWindow(std::string_view, std::string_view) override { return ++calls, 0; }
   std::vector<WindowHandle> EnumWindows() override { return ++calls, std::vector<WindowHandle>{}; }
   bool HasLayeredWindowAttributes() override { return ++calls, true; }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,13 @@ class IWindows {
                            LParam lParam) = 0;
   virtual LResult SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                               LParam lParam) = 0;
+  // SendMessageTimeoutA with SMTO_ABORTIFHUNG, for windows of other
+  // programs: the answer, or nothing when the window did not answer within
+  // `timeoutMs`, is hung or is gone. Sent messages to the calling thread are
+  // handled while it waits.
+  virtual std::optional<LResult> SendMessageTimeout(WindowHandle window, std::uint32_t message,
+                                                    WParam wParam, LParam lParam,
+                                                    std::uint32_t timeoutMs) = 0;
   virtual std::uint32_t RegisterWindowMessage(std::string_view name) = 0;
 
   virtual bool IsWindow(WindowHandle window) = 0;
@@ -62,6 +70,12 @@ class IWindows {
   virtual bool SetForegroundWindow(WindowHandle window) = 0;
   virtual bool BringWindowToTop(WindowHandle window) = 0;
   virtual bool ShowWindow(WindowHandle window, int command) = 0;
+  // ShowWindowAsync: the show command is posted to the window's thread and
+  // the call returns at once, so a hung program cannot hold up the caller.
+  virtual bool ShowWindowAsync(WindowHandle window, int command) = 0;
+  // SetWindowPos(HWND_TOP, no move, no size, SWP_ASYNCWINDOWPOS):
+  // BringWindowToTop without waiting for the window's thread.
+  virtual bool BringWindowToTopAsync(WindowHandle window) = 0;
   virtual WindowHandle FindWindow(std::string_view className, std::string_view title) = 0;
   // EnumWindows: the top-level windows of the desktop, hidden ones included,
   // message-only ones not; empty when the system refuses.

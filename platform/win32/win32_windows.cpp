@@ -80,6 +80,17 @@ LResult Win32Windows::SendMessage(WindowHandle window, std::uint32_t message, WP
   return ::SendMessageA(ToHwnd(window), message, wParam, lParam);
 }
 
+std::optional<LResult> Win32Windows::SendMessageTimeout(WindowHandle window, std::uint32_t message,
+                                                        WParam wParam, LParam lParam,
+                                                        std::uint32_t timeoutMs) {
+  DWORD_PTR answer = 0;
+  if (::SendMessageTimeoutA(ToHwnd(window), message, wParam, lParam, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                            timeoutMs, &answer) == 0) {
+    return std::nullopt;
+  }
+  return static_cast<LResult>(answer);
+}
+
 std::uint32_t Win32Windows::RegisterWindowMessage(std::string_view name) {
   return ::RegisterWindowMessageA(std::string(name).c_str());
 }
@@ -145,6 +156,15 @@ bool Win32Windows::BringWindowToTop(WindowHandle window) {
 
 bool Win32Windows::ShowWindow(WindowHandle window, int command) {
   return ::ShowWindow(ToHwnd(window), command) != FALSE;
+}
+
+bool Win32Windows::ShowWindowAsync(WindowHandle window, int command) {
+  return ::ShowWindowAsync(ToHwnd(window), command) != FALSE;
+}
+
+bool Win32Windows::BringWindowToTopAsync(WindowHandle window) {
+  return ::SetWindowPos(ToHwnd(window), HWND_TOP, 0, 0, 0, 0,
+                        SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS) != FALSE;
 }
 
 WindowHandle Win32Windows::FindWindow(std::string_view className, std::string_view title) {

@@ -18,6 +18,9 @@ class Win32Windows final : public IWindows {
                    LParam lParam) override;
   LResult SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                       LParam lParam) override;
+  std::optional<LResult> SendMessageTimeout(WindowHandle window, std::uint32_t message,
+                                            WParam wParam, LParam lParam,
+                                            std::uint32_t timeoutMs) override;
   std::uint32_t RegisterWindowMessage(std::string_view name) override;
   bool IsWindow(WindowHandle window) override;
   std::uint32_t GetWindowThreadProcessId(WindowHandle window) override;
@@ -32,6 +35,8 @@ class Win32Windows final : public IWindows {
   bool SetForegroundWindow(WindowHandle window) override;
   bool BringWindowToTop(WindowHandle window) override;
   bool ShowWindow(WindowHandle window, int command) override;
+  bool ShowWindowAsync(WindowHandle window, int command) override;
+  bool BringWindowToTopAsync(WindowHandle window) override;
   WindowHandle FindWindow(std::string_view className, std::string_view title) override;
   std::vector<WindowHandle> EnumWindows() override;
   bool HasLayeredWindowAttributes() override { return setLayered_ != nullptr; }

@@ -59,6 +59,10 @@ bool FakeWindows::PostMessage(WindowHandle window, std::uint32_t message, WParam
 
 LResult FakeWindows::SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                                  LParam lParam) {
+  if (hung.count(window) != 0) {
+    ++waitsOnHung;
+    return 0;
+  }
   auto it = windows_.find(window);
   if (it == windows_.end()) return 0;
   if (it->second.handler) {
@@ -126,7 +130,19 @@ bool FakeWindows::RedrawWindow(WindowHandle window, std::uint32_t) {
   return IsWindow(window);
 }
 
+std::optional<LResult> FakeWindows::SendMessageTimeout(WindowHandle window, std::uint32_t message,
+                                                       WParam wParam, LParam lParam,
+                                                       std::uint32_t) {
+  if (hung.count(window) != 0 || !IsWindow(window)) return std::nullopt;
+  return SendMessage(window, message, wParam, lParam);
+}
+
 bool FakeWindows::ShowWindow(WindowHandle window, int command) {
+  if (hung.count(window) != 0) ++waitsOnHung;
+  return ShowWindowAsync(window, command);
+}
+
+bool FakeWindows::ShowWindowAsync(WindowHandle window, int command) {
   shown[window] = command;
   return IsWindow(window);
 }

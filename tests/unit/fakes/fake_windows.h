@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,10 @@ class FakeWindows final : public IWindows {
   std::vector<WindowHandle> broughtToTop;
   std::vector<IconHandle> liveIconCopies;
   ScreenPoint messagePos;
+  // Windows whose programs stopped answering: a timed send to one comes back
+  // empty, and every call that would wait for one is counted.
+  std::set<WindowHandle> hung;
+  int waitsOnHung = 0;
 
   std::unique_ptr<IMessageWindow> CreateMessageWindow(MessageHandler handler) override;
   LResult DefWindowProc(WindowHandle, std::uint32_t, WParam, LParam) override { return 0; }
@@ -67,6 +73,9 @@ class FakeWindows final : public IWindows {
                    LParam lParam) override;
   LResult SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                       LParam lParam) override;
+  std::optional<LResult> SendMessageTimeout(WindowHandle window, std::uint32_t message,
+                                            WParam wParam, LParam lParam,
+                                            std::uint32_t timeoutMs) override;
   std::uint32_t RegisterWindowMessage(std::string_view name) override;
   bool IsWindow(WindowHandle window) override { return windows_.count(window) != 0; }
   std::uint32_t GetWindowThreadProcessId(WindowHandle window) override;
@@ -92,10 +101,15 @@ class FakeWindows final : public IWindows {
     return window != 0;
   }
   bool BringWindowToTop(WindowHandle window) override {
+    if (hung.count(window) != 0) ++waitsOnHung;
+    return BringWindowToTopAsync(window);
+  }
+  bool BringWindowToTopAsync(WindowHandle window) override {
     broughtToTop.push_back(window);
     return IsWindow(window);
   }
   bool ShowWindow(WindowHandle window, int command) override;
+  bool ShowWindowAsync(WindowHandle window, int command) override;
   WindowHandle FindWindow(std::string_view className, std::string_view title) override;
   // Every window of the table, in handle order: the fake has no child windows.
   std::vector<WindowHandle> EnumWindows() override;
