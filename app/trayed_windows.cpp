@@ -51,8 +51,10 @@ void TTrayedWindows::MinimizeWindowToTray(WindowHandle window) {
   // Listed before it is hidden: should the program die in between, the
   // window is shown again, which costs nothing.
   PublishToWatchdog();
-  platform_.windows.ShowWindow(window, wnd::SW_MINIMIZE);
-  platform_.windows.ShowWindow(window, wnd::SW_HIDE);
+  // Posted, in this order, to the window's own thread: a program that has
+  // stopped answering must not hold up Corvelle's.
+  platform_.windows.ShowWindowAsync(window, wnd::SW_MINIMIZE);
+  platform_.windows.ShowWindowAsync(window, wnd::SW_HIDE);
 }
 
 void TTrayedWindows::RestoreTrayedWindow(TQvtrayIcon& icon) {
@@ -61,8 +63,8 @@ void TTrayedWindows::RestoreTrayedWindow(TQvtrayIcon& icon) {
   if (it == icons_.end()) return;
   std::unique_ptr<TQvtrayIcon> taken = std::move(*it);
   icons_.erase(it);
-  platform_.windows.ShowWindow(taken->Wnd, wnd::SW_RESTORE);
-  platform_.windows.BringWindowToTop(taken->Wnd);
+  platform_.windows.ShowWindowAsync(taken->Wnd, wnd::SW_RESTORE);
+  platform_.windows.BringWindowToTopAsync(taken->Wnd);
   PublishToWatchdog();
   // The icon leaves the notification area now; its object may be the one
   // whose window procedure is running this, so it is freed later.

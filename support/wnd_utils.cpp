@@ -43,8 +43,9 @@ std::string TTaskWnd::Caption() const { return platform_.windows.GetWindowText(H
 
 const TIcon& TTaskWnd::Icon() {
   if (!icon_) icon_.emplace();
-  auto icon = static_cast<IconHandle>(
-      platform_.windows.SendMessage(Handle, msg::WM_GETICON, wnd::ICON_BIG, 0));
+  const std::optional<LResult> answer = platform_.windows.SendMessageTimeout(
+      Handle, msg::WM_GETICON, wnd::ICON_BIG, 0, ForeignWindowAnswerMs);
+  auto icon = static_cast<IconHandle>(answer.value_or(0));
   if (icon == 0) icon = platform_.windows.GetClassLong(Handle, wnd::GCL_HICON);
   icon_->Handle = icon;
   return *icon_;

@@ -1,6 +1,7 @@
 #pragma once
 // Utilities that look at or change other programs' windows.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,11 @@ struct TIcon {
 };
 
 // A read-only view of any program's top-level window.
+// How long the user-interface thread waits for a window of another program
+// to answer a message. A program that does not answer in that time is taken
+// as hung: Corvelle's own windows must never freeze with it.
+inline constexpr std::uint32_t ForeignWindowAnswerMs = 500;
+
 class TTaskWnd {
  public:
   TTaskWnd(Platform& platform, WindowHandle handle) : Handle(handle), platform_(platform) {}
@@ -34,7 +40,8 @@ class TTaskWnd {
   const WindowHandle Handle;
 
   std::string Caption() const;
-  // The window's large icon, or its class icon when it answers with none.
+  // The window's large icon, or its class icon when it answers with none or
+  // does not answer within ForeignWindowAnswerMs.
   const TIcon& Icon();
 
  private:

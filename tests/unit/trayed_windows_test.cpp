@@ -51,6 +51,26 @@ TEST_F(TrayedWindowsTest, HidesTheWindowBehindAnIconOfItsOwn) {
   EXPECT_EQ(std::string(fake.shell.calls[0].data.szTip), std::string(63, 'T'));
 }
 
+// A program that stopped answering is sent to the tray and brought back
+// without Corvelle ever waiting for it: its icon asked with a bound (the class
+// icon stands in), its window shown and hidden by posted commands.
+TEST_F(TrayedWindowsTest, AHungWindowIsTrayedAndRestoredWithoutWaitingForIt) {
+  const WindowHandle window = AddWindow("Frozen");
+  fake.windows.Window(window).classIcon = 0x6666;
+  fake.windows.hung.insert(window);
+
+  trayed.MinimizeWindowToTray(window);
+  ASSERT_EQ(trayed.Count(), 1u);
+  EXPECT_EQ(trayed.Items(0).Icon, 0x6666u);
+  EXPECT_EQ(fake.windows.shown[window], wnd::SW_HIDE);
+
+  Press(trayed.Items(0));
+  EXPECT_EQ(trayed.Count(), 0u);
+  EXPECT_EQ(fake.windows.shown[window], wnd::SW_RESTORE);
+  EXPECT_EQ(fake.windows.broughtToTop.back(), window);
+  EXPECT_EQ(fake.windows.waitsOnHung, 0);
+}
+
 TEST_F(TrayedWindowsTest, IdsAreNeverReused) {
   const std::uint32_t base = TrayedWindowCounter();
   for (int i = 0; i < 3; ++i) trayed.MinimizeWindowToTray(AddWindow("w"));
