@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/hook_link.h"
@@ -282,10 +283,60 @@ TEST_F(AppE2E, MinimiseHotKeySendsTheWindowInFrontToTheTrayAndAPressBringsItBack
   })) << e2e::Describe(spy.Events());
   EXPECT_TRUE(run_.Running()) << "the icon was freed from its own mouse handler";
 
-  // Sent again; the end of the program brings it back.
+  // Sent again; the end of the program brings it back (posted to the
+  // window's thread: this one, which pumps while it waits).
   ASSERT_TRUE(sendToTray());
   Exit(true);
-  EXPECT_TRUE(::IsWindowVisible(window.hwnd()));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(window.hwnd()) != FALSE; }));
+}
+
+// A program that has stopped answering is in front when the minimise hot
+// key comes: Corvelle sends it to the tray and, on a press of its icon,
+// brings it back, without waiting for it: all while that program sleeps.
+TEST_F(AppE2E, AHungWindowInFrontIsTrayedWithoutHoldingCorvelleUp) {
+  e2e::TraySpy spy;
+  Start();
+  e2e::TrayClient client({"window frozen title=\"Frozen program\""});
+  const HWND frozen = win32::ToHwnd(client.Window("frozen"));
+  const auto answers = [](HWND window) {
+    DWORD_PTR answer = 0;
+    return ::SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 200, &answer) != 0;
+  };
+  // In front while it still answers (the system makes a window active in
+  // its own thread); then it sleeps inside a command's message and pumps no
+  // more, and the command's own send gives up after its bound.
+  ::SetForegroundWindow(frozen);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return ::GetForegroundWindow() == frozen; }));
+  const std::jthread sleeper([&] { client.Run("sleep 60000"); });
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !answers(frozen); })) << "the client still answers";
+
+  const auto addCount = [&] {
+    std::size_t count = 0;
+    for (const auto& event : spy.Events()) {
+      count += event.message == nim::NIM_ADD && event.tip == "Frozen program";
+    }
+    return count;
+  };
+  EXPECT_TRUE(
+      e2e::GiveInput({.give = [&] { return e2e::TypeKeys(frozen, "Frozen program", "ctrl+alt+m"); },
+                      .effect = [&] { return addCount() > 0; },
+                      .trace = [&] { return std::to_string(addCount()); }}))
+      << e2e::Describe(spy.Events());
+
+  // The press is handled, and the icon deleted, by Corvelle's window thread,
+  // which a wait on the sleeping program would hold.
+  const std::vector<e2e::TrayEvent> events = spy.Events();
+  const auto add = std::find_if(events.begin(), events.end(), [](const auto& event) {
+    return event.message == nim::NIM_ADD && event.tip == "Frozen program";
+  });
+  ASSERT_NE(add, events.end());
+  ::PostMessageA(win32::ToHwnd(add->window), TrayCallbackMessage, add->id, WM_LBUTTONDOWN);
+  EXPECT_TRUE(spy.WaitFor([&](const auto&) {
+    const auto calls = spy.EventsOf(add->window, add->id);
+    return !calls.empty() && calls.back().message == nim::NIM_DELETE;
+  })) << e2e::Describe(spy.Events());
+  EXPECT_FALSE(answers(frozen)) << "the client woke up first: Corvelle may have waited for it";
+  Exit(true);
 }
 
 TEST_F(AppE2E, AHiddenIconComesBackAtTheEndAndTheSettingsAreKept) {

@@ -154,13 +154,14 @@ TEST_F(WatchdogE2E, ANormalExitTakesTheWatchdogAlongAndLeavesItNothingToDo) {
 
   // Exit, answered Yes, as the user would.
   ASSERT_TRUE(e2e::AnswerExit(e2e::CorvelleMainWindow(), true));
-  // Pumping: the program's end restores the test's window, which needs this
-  // thread's answer.
+  // Pumping: the program's end posts the restore of the test's window to
+  // this thread.
   ASSERT_TRUE(e2e::WaitUntil([&] { return !app_->Running(); })) << "still running";
   EXPECT_EQ(app_->Wait(0ms), 0u);
 
   EXPECT_TRUE(e2e::ProcessEnded(watchdog)) << "the watchdog outlived the program";
-  EXPECT_TRUE(::IsWindowVisible(window.hwnd()));
+  // The show was posted to this thread's window before the program ended.
+  EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(window.hwnd()) != FALSE; }));
   EXPECT_EQ(TaskbarCreatedSeen(), seenBefore) << "a normal exit broadcasts nothing";
 }
 
