@@ -118,8 +118,8 @@ class GridE2E : public ::testing::Test {
     return e2e::GiveInput({.give =
                                [&] {
                                  return GridReady(at) &&
-                                        e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_MOVE, at),
-                                                         e2e::MouseInput(MOUSEEVENTF_LEFTDOWN)});
+                                        e2e::SendInputs({e2e::MouseInput(
+                                            MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN, at)});
                                },
                            .effect = effect,
                            .trace = [&] { return std::to_string(Callbacks().size()); }});
@@ -214,12 +214,12 @@ TEST_F(GridE2E, DraggingARowReordersTheListAndTheRememberedOrder) {
   // second drag of the first row would move the other icon back.
   const auto drag = [&] {
     if (!GridReady(from)) return false;
-    e2e::SendInputs(
-        {e2e::MouseInput(MOUSEEVENTF_MOVE, from), e2e::MouseInput(MOUSEEVENTF_LEFTDOWN)});
+    e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN, from)});
     e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_MOVE, {from.x, from.y + 5})});
     const bool started = e2e::WaitUntil([&] { return host.Ask(e2e::kGridDragging) == 1; }, 3s);
     if (started) e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_MOVE, to)});
-    e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_LEFTUP)});
+    e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP,
+                                     started ? to : POINT{from.x, from.y + 5})});
     return true;
   };
   e2e::GiveInput({.give = drag,

@@ -102,9 +102,7 @@ class NotifyVersionE2E : public ::testing::Test {
   }
 
   static bool RightClickAt(POINT at) {
-    return e2e::SendInputs({e2e::MouseInput(MOUSEEVENTF_MOVE, at),
-                            e2e::MouseInput(MOUSEEVENTF_RIGHTDOWN),
-                            e2e::MouseInput(MOUSEEVENTF_RIGHTUP)});
+    return e2e::ClickAt(at, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
   }
 
   // Opens the menu of hidden icons as a right click on the own icon does,

@@ -38,9 +38,9 @@ bool PressKeys(std::initializer_list<WORD> keys) {
   return SendInputs(std::move(inputs));
 }
 
-bool ClickAt(POINT at) {
-  return SendInputs({MouseInput(MOUSEEVENTF_MOVE, at), MouseInput(MOUSEEVENTF_LEFTDOWN),
-                     MouseInput(MOUSEEVENTF_LEFTUP)});
+bool ClickAt(POINT at, DWORD down, DWORD up) {
+  return SendInputs(
+      {MouseInput(MOUSEEVENTF_MOVE | down, at), MouseInput(MOUSEEVENTF_MOVE | up, at)});
 }
 
 }  // namespace corvelle::e2e

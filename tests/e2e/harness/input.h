@@ -19,7 +19,10 @@ INPUT MouseInput(DWORD flags, POINT at = {});
 // `keys` pressed in order and let go in the reverse order, as Ctrl+Alt+J is
 // typed: {VK_CONTROL, VK_MENU, 'J'}.
 bool PressKeys(std::initializer_list<WORD> keys);
-// A left click at `at`, in screen coordinates.
-bool ClickAt(POINT at);
+// A click at `at`, in screen coordinates: the left button, or with
+// MOUSEEVENTF_RIGHTDOWN/RIGHTUP the right one. Each button event carries the
+// position: X moves Wine's pointer to where its own is whenever a window
+// comes or goes under it, and a bare press or release would land there.
+bool ClickAt(POINT at, DWORD down = MOUSEEVENTF_LEFTDOWN, DWORD up = MOUSEEVENTF_LEFTUP);
 
 }  // namespace corvelle::e2e
