@@ -19,16 +19,8 @@
 #include "platform/types.h"
 #include "platform/windows.h"
 
-// The system headers as win32_api.h includes them.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
-#include <shellapi.h>
+// The system headers as win32_api.h includes them, its macros still defined.
+#include "platform/win32/sdk_headers.h"
 
 // X(namespace of the core's constant, name shared with the SDK).
 #define CORVELLE_SDK_NUMBERS(X)          \

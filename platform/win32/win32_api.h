@@ -14,17 +14,7 @@
 // predefined keys) has to be converted where it is used.
 
 #include "platform/types.h"
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
-#include <shellapi.h>
-#include <tlhelp32.h>
+#include "platform/win32/sdk_headers.h"
 
 // Every core name that the system headers define as a macro, undefined.
 #include "platform/win32/core_names.inc"
