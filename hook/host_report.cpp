@@ -48,7 +48,7 @@ void StartPeriod(volatile LONG& flag, volatile LONG& until) {
 // The program's last answers about this process's icons, for the calls it
 // cannot be asked about. Threads of the process report at once; the lock is
 // held only over the table, never over a report.
-HeldIcons g_held;
+constinit HeldIcons g_held;
 SRWLOCK g_heldLock = SRWLOCK_INIT;
 
 void RememberAnswer(std::uint32_t host, const TrayNotifyRecord& record, bool kept) {
