@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "hook/held_icons.h"
 #include "platform/process_contracts.h"
 #include "platform/win32/handles.h"
 
@@ -42,6 +43,19 @@ bool Before(volatile LONG& flag, volatile LONG& until) {
 void StartPeriod(volatile LONG& flag, volatile LONG& until) {
   InterlockedExchange(&until, static_cast<LONG>(GetTickCount() + HookPassPeriodMs));
   InterlockedExchange(&flag, 1);
+}
+
+// The program's last answers about this process's icons, for the calls it
+// cannot be asked about. Threads of the process report at once; the lock is
+// held only over the table, never over a report.
+constinit HeldIcons g_held;
+SRWLOCK g_heldLock = SRWLOCK_INIT;
+
+void RememberAnswer(std::uint32_t host, const TrayNotifyRecord& record, bool kept) {
+  AcquireSRWLockExclusive(&g_heldLock);
+  g_held.Answered(host, record.NotifyMessage, record.hWnd, static_cast<std::uint32_t>(record.uID),
+                  kept);
+  ReleaseSRWLockExclusive(&g_heldLock);
 }
 
 // This library's module, found from one of its own addresses.
@@ -116,13 +130,30 @@ const volatile std::uint32_t* BlockView() {
   return static_cast<const volatile std::uint32_t*>(g_view);
 }
 
+// The answer for a call the program at `host` cannot be asked about now:
+// what it last answered for a held-back icon of this process, else pass.
+bool KeptUnasked(std::uint32_t host, const TrayNotifyRecord& record) {
+  AcquireSRWLockExclusive(&g_heldLock);
+  const bool kept = g_held.KeepsUnasked(host, record.NotifyMessage, record.hWnd,
+                                        static_cast<std::uint32_t>(record.uID));
+  ReleaseSRWLockExclusive(&g_heldLock);
+  return kept;
+}
+
+// The window the block names now, 0 when there is none (yet).
+std::uint32_t NamedHost() {
+  const volatile std::uint32_t* view = BlockView();
+  return view == nullptr ? 0 : *view;
+}
+
 }  // namespace
 
 bool HostKeepsCall(const TrayNotifyRecord& record) {
-  if (Before(g_passing, g_passUntil)) return false;
-  const volatile std::uint32_t* view = BlockView();
-  if (view == nullptr) return false;
-  const std::uint32_t value = *view;
+  // Only while the block still names the program that answered: a new
+  // instance has its own say, and the first of its answers replaces the
+  // memory.
+  if (Before(g_passing, g_passUntil)) return KeptUnasked(NamedHost(), record);
+  const std::uint32_t value = NamedHost();
   if (value == 0) return false;
   const HWND host = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
   if (!IsOurProgram(host)) return false;
@@ -139,12 +170,18 @@ bool HostKeepsCall(const TrayNotifyRecord& record) {
   const LRESULT sent = SendMessageTimeoutW(
       host, WM_COPYDATA, static_cast<WPARAM>(record.hWnd), reinterpret_cast<LPARAM>(&copy),
       SMTO_NORMAL | SMTO_ABORTIFHUNG, HookAnswerTimeoutMs, &answer);
+  if (sent != 0) {
+    RememberAnswer(value, record, answer == 1);
+    return answer == 1;
+  }
   // A hung program ends the wait at once and sets the same error; a window
-  // that has gone sets another and costs no wait.
+  // that has gone sets another and costs no wait, and a program that is
+  // gone holds nothing back.
   const bool timedOut =
       GetLastError() == ERROR_TIMEOUT || GetTickCount() - started >= HookAnswerTimeoutMs;
-  if (sent == 0 && timedOut) StartPeriod(g_passing, g_passUntil);
-  return sent != 0 && answer == 1;
+  if (!timedOut) return false;
+  StartPeriod(g_passing, g_passUntil);
+  return KeptUnasked(value, record);
 }
 
 }  // namespace corvelle::hook

@@ -46,9 +46,10 @@ inline constexpr char HookReportingSwitchName[] = "Local\\Corvelle.Razido.Report
 // from stalling anyone's icon calls for long, and after five seconds of not
 // pumping the system reports it hung and the wait ends at once.
 inline constexpr std::uint32_t HookAnswerTimeoutMs = 1000;
-// After a report that timed out, a program's calls of this long pass without
-// asking (the icon reaches the notification area), and a live program is
-// asked again after it. Also how long a missing block is taken as missing.
+// After a report that timed out, a program's calls of this long are not
+// asked about (they reach the notification area, but those of icons the
+// program last held back stay held back), and a live program is asked again
+// after it. Also how long a missing block is taken as missing.
 inline constexpr std::uint32_t HookPassPeriodMs = 5000;
 
 // --- The 64-bit helper -------------------------------------------------------

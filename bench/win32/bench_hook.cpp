@@ -8,6 +8,10 @@
 // (the call is kept). Each case is reported as the median (and mean) time of one call, as
 //   BENCH nim_modify <case> <median_us> mean_us=<mean>
 // which scripts/bench reads; its ratios are to the first case, the hook off.
+// Later groups: first adds against the real list, and calls while the host
+// is frozen: one that never answered, and one that held the icon back first
+// (how many of those calls reach the notification area follows that group's
+// series as reached_tray=N/20).
 //
 // The notification area is a stand-in on a thread of this program that
 // answers at once (a top-level "Shell_TrayWnd" is where the shell sends every
@@ -15,6 +19,7 @@
 // far more than the hook's whole cost, and would drown what is measured.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +32,7 @@
 #include <vector>
 
 #include "app/hook_link.h"
+#include "platform/process_contracts.h"
 #include "tray/owned_tray_icon_list.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
@@ -42,6 +48,9 @@ using corvelle::win32::UniqueHandle;
 constexpr char kReadyEvent[] = "corvelle.bench_hook.ready";
 constexpr char kQuitEvent[] = "corvelle.bench_hook.quit";
 constexpr char kIdleQuitEvent[] = "corvelle.bench_hook.idle.quit";
+// Set by the measuring process: the host stops pumping, and says so.
+constexpr char kFreezeEvent[] = "corvelle.bench_hook.freeze";
+constexpr char kFrozenEvent[] = "corvelle.bench_hook.frozen";
 constexpr int kIdleProcesses = 100;
 constexpr int kFrozenSeries = 20;
 constexpr UINT kIconId = 1;
@@ -55,8 +64,14 @@ void Pump() {
   while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
 }
 
+// The calls that reached the notification area.
+std::atomic<int> g_trayCalls{0};
+
 LRESULT CALLBACK TrayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COPYDATA) return TRUE;
+  if (message == WM_COPYDATA) {
+    ++g_trayCalls;
+    return TRUE;
+  }
   return ::DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -77,7 +92,8 @@ void RunTray(HANDLE ready, HANDLE quit) {
 }
 
 // Switches the hook on for `window`, tells the measuring process, and pumps
-// (or, frozen, only waits) until it is told to quit.
+// (or, frozen, only waits) until it is told to quit. Told to freeze, it stops
+// pumping from then on.
 int ServeReports(corvelle::win32::Win32Platform& win, corvelle::WindowHandle window, bool frozen) {
   corvelle::HookLink link(
       win, [] {}, kHookLink);
@@ -86,14 +102,21 @@ int ServeReports(corvelle::win32::Win32Platform& win, corvelle::WindowHandle win
   UniqueEvent quit(::OpenEventA(SYNCHRONIZE, FALSE, kQuitEvent));
   if (!ready || !quit) return 2;
   ::SetEvent(ready.get());
-  HANDLE waitFor = quit.get();
-  if (frozen) {
-    ::WaitForSingleObject(waitFor, 60000);
-  } else {
-    while (::MsgWaitForMultipleObjects(1, &waitFor, FALSE, 30000, QS_ALLINPUT) ==
-           WAIT_OBJECT_0 + 1) {
+  UniqueEvent freeze(::OpenEventA(SYNCHRONIZE, FALSE, kFreezeEvent));
+  HANDLE waitFor[] = {quit.get(), freeze.get()};
+  const DWORD count = freeze ? 2 : 1;
+  if (!frozen) {
+    DWORD woke = 0;
+    while ((woke = ::MsgWaitForMultipleObjects(count, waitFor, FALSE, 30000, QS_ALLINPUT)) ==
+           WAIT_OBJECT_0 + count) {
       Pump();
     }
+    frozen = woke == WAIT_OBJECT_0 + 1;
+  }
+  if (frozen) {
+    UniqueEvent told(::OpenEventA(EVENT_MODIFY_STATE, FALSE, kFrozenEvent));
+    if (told) ::SetEvent(told.get());
+    ::WaitForSingleObject(quit.get(), 60000);
   }
   link.UnloadHookLibrary();
   return 0;
@@ -274,6 +297,35 @@ std::pair<Result, Result> TimeFrozen(NOTIFYICONDATAA& data) {
   return {Result{times[0], times[0]}, Result{total, total}};
 }
 
+// With a host that held the icon back and then froze: the first call alone,
+// the total of a series, and how many of the series reached the
+// notification area.
+struct FrozenHeld {
+  Result first;
+  Result series;
+  int reached;
+};
+FrozenHeld TimeFrozenHeld(NOTIFYICONDATAA& data) {
+  UniqueEvent freeze(::CreateEventA(nullptr, TRUE, FALSE, kFreezeEvent));
+  UniqueEvent frozen(::CreateEventA(nullptr, TRUE, FALSE, kFrozenEvent));
+  auto host = StartHost("host 1");
+  ::Shell_NotifyIconA(NIM_MODIFY, &data);  // answered: held back
+  ::SetEvent(freeze.get());
+  ::WaitForSingleObject(frozen.get(), 10000);
+  const int before = g_trayCalls;
+  std::vector<double> times;
+  for (int i = 0; i < kFrozenSeries; ++i) {
+    std::snprintf(data.szTip, sizeof data.szTip, "frozen %d", i);
+    const auto start = Clock::now();
+    ::Shell_NotifyIconA(NIM_MODIFY, &data);
+    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+  const int reached = g_trayCalls - before;
+  double total = 0;
+  for (double t : times) total += t;
+  return {Result{times[0], times[0]}, Result{total, total}, reached};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -331,6 +383,10 @@ int main(int argc, char** argv) {
 
   // Last: after a time-out this process lets its calls pass for a while.
   const auto [frozenFirst, frozenSeries] = TimeFrozen(data);
+  // The calls are asked about again once the period after that time-out is
+  // over.
+  ::Sleep(corvelle::HookPassPeriodMs + 500);
+  const FrozenHeld held = TimeFrozenHeld(data);
   ::Shell_NotifyIconA(NIM_DELETE, &data);
   ::SetEvent(trayQuit.get());
   tray.join();
@@ -352,5 +408,10 @@ int main(int argc, char** argv) {
               kFrozenSeries);
   print("frozen", "first_call", frozenFirst);
   print("frozen", "series_of_20", frozenSeries);
+  std::printf("frozen_held: the host holds the icon back, then stops pumping; %d calls\n",
+              kFrozenSeries);
+  print("frozen_held", "first_call", held.first);
+  std::printf("BENCH frozen_held series_of_20 %.1f reached_tray=%d/%d\n", held.series.medianUs,
+              held.reached, kFrozenSeries);
   return 0;
 }

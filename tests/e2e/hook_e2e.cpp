@@ -439,6 +439,54 @@ TEST_F(HookE2E, AFrozenListCostsAProgramOneBoundedWaitAndIsAskedAgainLater) {
       15s));
 }
 
+TEST_F(HookE2E, AFrozenListsHeldBackIconStaysHeldBackAndOnlyItsDeletePasses) {
+  link.LoadHookLibrary(list.Handle());
+  e2e::TrayClient held({"add id=1 tip=one", "add id=2 tip=two"});
+  e2e::TrayClient other({"add id=1 tip=other"});
+  const WindowHandle heldOwner = held.Window("main");
+  const WindowHandle otherOwner = other.Window("main");
+  ASSERT_TRUE(spy.WaitForCount(heldOwner, 2, 1)) << e2e::Describe(spy.Events());
+  ASSERT_TRUE(spy.WaitForCount(otherOwner, 1, 1)) << e2e::Describe(spy.Events());
+
+  // The user hides icon 1; its program's next call is answered "held back".
+  TQvOwnedTrayIcon* icon = Captured(heldOwner, 1);
+  ASSERT_NE(icon, nullptr);
+  icon->SetHidden(true);
+  // Its add, and the hide's delete.
+  constexpr std::size_t before = 2;
+  ASSERT_TRUE(spy.WaitForCount(heldOwner, 1, before)) << e2e::Describe(spy.Events());
+  ASSERT_TRUE(e2e::WaitUntil([&] { return icon->PendingOp == TPendingOp::poNone; }));
+  ASSERT_TRUE(held.Run("modify id=1 tip=hidden"));
+  ASSERT_EQ(Captured(heldOwner, 1)->Tip, "hidden");
+
+  // This thread owns the list's window and waits for the calls without
+  // pumping: the list is frozen while another thread drives the programs.
+  auto calls = std::async(std::launch::async, [&] {
+    bool succeeded = true;
+    for (int i = 0; i < 10; ++i) {
+      succeeded = held.Run("modify id=1 tip=frozen" + std::to_string(i)) && succeeded;
+    }
+    succeeded = held.Run("add id=1 tip=again") && succeeded;
+    succeeded = held.Run("modify id=2 tip=passes") && succeeded;
+    succeeded = other.Run("modify id=1 tip=passes") && succeeded;
+    succeeded = held.Run("delete id=1") && succeeded;
+    return succeeded;
+  });
+  ASSERT_EQ(calls.wait_for(60s), std::future_status::ready);
+  EXPECT_TRUE(calls.get()) << "every caller saw success" << held.Log().Dump();
+
+  // The icon's own delete came last; what passed of its program's calls
+  // before it has reached the notification area by then.
+  ASSERT_TRUE(spy.WaitForCount(heldOwner, 1, before + 1)) << e2e::Describe(spy.Events());
+  const std::vector<e2e::TrayEvent> heldEvents = spy.EventsOf(heldOwner, 1);
+  ASSERT_EQ(heldEvents.size(), before + 1) << e2e::Describe(spy.Events());
+  EXPECT_EQ(heldEvents.back().message, nim::NIM_DELETE) << e2e::Describe(heldEvents);
+  ASSERT_EQ(spy.EventsOf(heldOwner, 2).size(), 2u) << e2e::Describe(spy.Events());
+  EXPECT_EQ(spy.EventsOf(heldOwner, 2).back().tip, "passes");
+  ASSERT_TRUE(spy.WaitForCount(otherOwner, 1, 2)) << e2e::Describe(spy.Events());
+  EXPECT_EQ(spy.EventsOf(otherOwner, 1).back().tip, "passes");
+}
+
 TEST_F(HookE2E, WhereTheEntriesCannotBeRedirectedHookOnInstallsNoHook) {
   // A process whose entry another patcher took first goes through the path
   // of HookOn that finds nothing it can redirect. It runs its own copy of
