@@ -12,7 +12,7 @@
 #include "app/program.h"
 #include "tests/unit/fakes/fake_platform.h"
 #include "tests/unit/main_form_fixture.h"
-#include "tray/owned_tray_icon_sweep.h"
+#include "tray/notify_call_queue.h"
 #include "tray/tray_icon.h"
 
 namespace corvelle {
