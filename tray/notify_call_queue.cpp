@@ -55,17 +55,26 @@ void NotifyCallQueue::Push(std::uint32_t message, const NotifyIconData& data,
     lane.calls.push_back({message, data, notifyVersion, timers_ ? delayMs : 0, now});
     ++state_->queued;
     if (!lane.busy && lane.calls.size() == 1) state_->ready.push_back(key);
+    if (!TakeWorkerPlace(*state_)) return;
   }
-  StartWorkerIfWanted();
+  StartWorker();
 }
 
-void NotifyCallQueue::StartWorkerIfWanted() {
-  {
+bool NotifyCallQueue::TakeWorkerPlace(State& state) {
+  if (state.ready.empty() || state.running >= kMaxWorkers) return false;
+  ++state.running;
+  return true;
+}
+
+void NotifyCallQueue::StartWorker() {
+  std::shared_ptr<Ticket> ticket;
+  try {
+    ticket = std::make_shared<Ticket>(state_);
+  } catch (...) {
     std::lock_guard lock(state_->mutex);
-    if (state_->ready.empty() || state_->running >= kMaxWorkers) return;
-    ++state_->running;
+    --state_->running;
+    throw;
   }
-  auto ticket = std::make_shared<Ticket>(state_);
   IShell& shell = shell_;
   ITimers* timers = timers_;
   shell_.StartWorker([&shell, timers, ticket] {
@@ -111,11 +120,12 @@ bool NotifyCallQueue::CallNow(std::uint32_t message, NotifyIconData data,
       {
         std::lock_guard lock(queue.state_->mutex);
         FreeLane(*queue.state_, key);
+        if (!TakeWorkerPlace(*queue.state_)) return;
       }
       try {
-        queue.StartWorkerIfWanted();
+        queue.StartWorker();
       } catch (...) {
-        // The next call queued starts one.
+        // Its place is given back; the next call queued starts one.
       }
     }
   } release{*this, key, claimed};

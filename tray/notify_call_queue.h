@@ -104,8 +104,10 @@ class NotifyCallQueue {
   };
   class Ticket;
 
-  // Starts a worker when an icon's calls wait and fewer than kMaxWorkers run.
-  void StartWorkerIfWanted();
+  // Counts a worker in when an icon's calls wait and fewer than kMaxWorkers
+  // run; under the lock. StartWorker then starts it.
+  static bool TakeWorkerPlace(State& state);
+  void StartWorker();
   static void Drain(IShell& shell, ITimers* timers, State& state);
   // Finishes `key`'s turn: frees its lane, queues it again when calls came
   // meanwhile, and wakes a direct call waiting for it. Under the lock.
