@@ -1,5 +1,5 @@
 #pragma once
-// Notify-icon calls and the detached one-shot workers that make them.
+// Notify-icon calls and the detached workers that make them.
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +11,8 @@
 #include "platform/types.h"
 
 namespace corvelle {
+
+class NotifyCallQueue;
 
 // A program started through IShell::StartProcess. Destroying the value closes
 // its handle; the program runs on.
@@ -34,7 +36,8 @@ class IShell {
   virtual bool SetNotifyVersion(WindowHandle window, std::uint32_t id, std::uint32_t version) = 0;
 
   // Runs `work` once on a new thread that nobody waits for. The work must
-  // own everything it touches. Exceptions it throws are swallowed.
+  // own everything it touches. Exceptions it throws are swallowed. The core
+  // starts workers only through its NotifyCallQueue, which bounds them.
   virtual void StartWorker(std::function<void()> work) = 0;
 
   // ShellExecuteA; the outcome is not reported.
@@ -53,6 +56,12 @@ class IShell {
     (void)directory;
     return nullptr;
   }
+
+  // The core's queue of notify calls for this shell (tray/notify_call_queue.h),
+  // made by the core on first use. The shell only keeps it, so that it lives
+  // as long as the shell and every icon of the process shares its order and
+  // its bounded workers.
+  std::shared_ptr<NotifyCallQueue> notifyCalls;
 };
 
 }  // namespace corvelle

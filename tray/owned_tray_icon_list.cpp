@@ -30,7 +30,6 @@ TQvOwnedTrayIconList::TQvOwnedTrayIconList(Platform& platform)
     : platform_(platform),
       iconWindow_(MakeIconWindow(platform.windows)),
       ownProcessId_(platform.windows.GetWindowThreadProcessId(iconWindow_->Handle())),
-      sweepCalls_(platform.shell),
       autoHideList_(platform),
       broadcast_(platform, ownProcessId_),
       removeDeadTimer_(platform.timers, DefaultRemoveDeadInterval, true),
@@ -171,7 +170,7 @@ void TQvOwnedTrayIconList::RemoveDeadIcons() {
     if (icon.UseThread) {
       // A few workers make all of the sweep's calls, in order.
       icon.MarkHidden();
-      sweepCalls_.Push(nim::NIM_DELETE, icon.IconData);
+      NotifyCallQueue::Of(platform_).Push(nim::NIM_DELETE, icon.IconData);
     } else {
       icon.HideInTray();
     }

@@ -16,7 +16,6 @@
 #include "support/utils.h"
 #include "tray/icon_params.h"
 #include "tray/owned_tray_icon.h"
-#include "tray/owned_tray_icon_sweep.h"
 #include "tray/taskbar_broadcast.h"
 
 namespace corvelle {
@@ -145,8 +144,6 @@ class TQvOwnedTrayIconList {
   std::shared_ptr<IMessageWindow> iconWindow_;
   std::uint32_t ownProcessId_;    // the process of this program's windows
   ProcessExeNameCache exeNames_;  // for the list and its icons
-  // The sweep's calls in dead owners' names.
-  NotifyCallQueue sweepCalls_;
   TIconParams autoHideList_;
   TTaskbarBroadcast broadcast_;
   std::vector<Entry> icons_;

@@ -8,29 +8,10 @@
 
 namespace corvelle {
 
-bool NotifyAndDeclareVersion(IShell& shell, std::uint32_t message, const NotifyIconData& data,
-                             std::uint32_t notifyVersion) {
-  const bool result = shell.NotifyIcon(message, data);
-  if (result && message == nim::NIM_ADD && notifyVersion > 0) {
-    shell.SetNotifyVersion(data.hWnd, data.uID, notifyVersion);
-  }
-  return result;
-}
-
 void TShellNotifyIconTread::Create(Platform& platform, std::uint32_t message,
                                    const NotifyIconData& data, std::uint32_t delayMs,
                                    std::uint32_t notifyVersion) {
-  if (delayMs > 0) platform.timers.Sleep(delayMs);
-  TShellNotifyIconTread worker;
-  worker.NotifyMessage = message;
-  worker.NotifyData = data;
-  worker.NotifyVersion = notifyVersion;
-  IShell& shell = platform.shell;
-  platform.shell.StartWorker([worker, &shell] { worker.Execute(shell); });
-}
-
-void TShellNotifyIconTread::Execute(IShell& shell) const {
-  NotifyAndDeclareVersion(shell, NotifyMessage, NotifyData, NotifyVersion);
+  NotifyCallQueue::Of(platform).Push(message, data, notifyVersion, delayMs);
 }
 
 TQvtrayIcon::TQvtrayIcon(Platform& platform, std::string tip, IconHandle icon, WindowHandle wnd,
@@ -142,10 +123,9 @@ bool TQvtrayIcon::IssueNotify(std::uint32_t message, std::uint32_t workerDelayMs
     return false;
   }
   // A direct call can be reported back through the hook while it is being
-  // made, and a handler of that report may destroy this icon: the shell
-  // reads a copy that outlives it.
-  const NotifyIconData data = IconData;
-  return NotifyAndDeclareVersion(platform_.shell, message, data, notifyVersion);
+  // made, and a handler of that report may destroy this icon: the queue
+  // makes it on a copy and needs nothing of the icon afterwards.
+  return NotifyCallQueue::Of(platform_).CallNow(message, IconData, notifyVersion);
 }
 
 void TQvtrayIcon::FillIconData() {

@@ -1,7 +1,7 @@
 #pragma once
 // TQvtrayIcon: one icon that the program shows in the notification area
 // itself, and the base of the captured icons of other programs.
-// TShellNotifyIconTread: a one-shot worker making one notify-icon call.
+// TShellNotifyIconTread: one notify-icon call handed to a worker.
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +11,7 @@
 #include "framework/sets.h"
 #include "platform/notify_records.h"
 #include "platform/platform.h"
+#include "tray/notify_call_queue.h"
 
 namespace corvelle {
 
@@ -23,27 +24,16 @@ class TQvtrayIcon;
 using TNotifyEvent = std::function<void(TQvtrayIcon& sender)>;
 using TMouseButtonEvent = std::function<void(TQvtrayIcon& sender, TMouseButton button)>;
 
-// One Shell_NotifyIconA call with `data`; its success. After a successful
-// add, a `notifyVersion` above 0 is declared for the icon at once, so that
-// the notification area talks to its owner in the form the owner chose.
-bool NotifyAndDeclareVersion(IShell& shell, std::uint32_t message, const NotifyIconData& data,
-                             std::uint32_t notifyVersion);
-
 class TShellNotifyIconTread {
  public:
-  // Waits `delayMs` on the calling thread, then starts a worker that makes
-  // one Shell_NotifyIconA call on its own copy of `data` (and, after an add,
-  // declares `notifyVersion` as NotifyAndDeclareVersion does). The caller
-  // never learns the outcome and may refill its record at once.
+  // Queues one Shell_NotifyIconA call on a copy of `data` on the process's
+  // NotifyCallQueue (and, after an add, the declaration of `notifyVersion`,
+  // as NotifyAndDeclareVersion does), made by a worker no sooner than
+  // `delayMs` from now and after every call queued before for the same icon.
+  // The caller neither waits nor learns the outcome, and may refill its
+  // record at once.
   static void Create(Platform& platform, std::uint32_t message, const NotifyIconData& data,
                      std::uint32_t delayMs, std::uint32_t notifyVersion = 0);
-
-  std::uint32_t NotifyMessage = 0;
-  NotifyIconData NotifyData;
-  std::uint32_t NotifyVersion = 0;
-
-  // The thread body.
-  void Execute(IShell& shell) const;
 };
 
 class TQvtrayIcon {
@@ -86,7 +76,11 @@ class TQvtrayIcon {
   // Issues one notify-icon call with IconData: through a worker (after
   // `workerDelayMs`) when UseThread is set, which always answers false;
   // otherwise directly, answering the call's success. An add is followed by
-  // the declaration of `notifyVersion` when that is above 0.
+  // the declaration of `notifyVersion` when that is above 0. Either way the
+  // call comes after every call issued before for the same icon: a direct
+  // one makes the icon's queued calls first and waits for one under way
+  // (NotifyCallQueue::CallNow), so clear UseThread only while the hook is
+  // off.
   bool IssueNotify(std::uint32_t message, std::uint32_t workerDelayMs = 0,
                    std::uint32_t notifyVersion = 0);
 

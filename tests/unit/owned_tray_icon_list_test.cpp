@@ -545,8 +545,10 @@ TEST_F(OwnedTrayIconListTest, RestoreReAddsShownIconsWithGrowingDelays) {
   fake.windows.DestroyWindow(dead);
   list.RestoreIcons();
   EXPECT_EQ(list.Count(), 3);  // the dead one was swept first
-  EXPECT_EQ(fake.timers.sleeps, (std::vector<std::uint32_t>{300, 306}));
+  EXPECT_TRUE(fake.timers.sleeps.empty()) << "the delays are the workers'";
   ASSERT_EQ(Issued(), (Calls{nim::NIM_DELETE, nim::NIM_ADD, nim::NIM_ADD}));
+  // Counted from the restore, so the second add comes 6 ms after the first.
+  EXPECT_EQ(fake.timers.sleeps, (std::vector<std::uint32_t>{300, 6}));
   EXPECT_EQ(fake.shell.calls[1].data.hWnd, volume);
   EXPECT_EQ(fake.shell.calls[2].data.hWnd, clock);
 }

@@ -176,15 +176,18 @@ TEST_F(OwnedTrayIconTest, ShowCreatesNoEntryAndKeepsAnAutoHideState) {
   EXPECT_EQ(Entry(icon).IconState, IconStateAutoHide);
 }
 
-TEST_F(OwnedTrayIconTest, ShowDelayIsWaitedOutOnlyForWorkers) {
+TEST_F(OwnedTrayIconTest, ShowDelayIsWaitedOutOnlyByWorkers) {
   TQvOwnedTrayIcon& icon = Capture(owner);
   icon.ShowInTray(306);
+  EXPECT_TRUE(fake.timers.sleeps.empty()) << "the caller never sleeps";
+  EXPECT_EQ(Issued(), Calls{nim::NIM_ADD});
   EXPECT_EQ(fake.timers.sleeps, std::vector<std::uint32_t>{306});
+
   icon.UseThread = false;
   icon.ShowInTray(309);
   EXPECT_EQ(fake.timers.sleeps.size(), 1u);
-  ASSERT_EQ(fake.shell.calls.size(), 1u);  // the direct one; the worker has not run
-  EXPECT_FALSE(fake.shell.calls[0].byWorker);
+  ASSERT_EQ(fake.shell.calls.size(), 2u);
+  EXPECT_FALSE(fake.shell.calls[1].byWorker);
 }
 
 TEST_F(OwnedTrayIconTest, SetHiddenActsOnlyOnAChange) {

@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <exception>
+#include <map>
+#include <memory>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/program.h"
 #include "tests/unit/fakes/fake_platform.h"
 #include "tests/unit/main_form_fixture.h"
-#include "tray/owned_tray_icon_sweep.h"
+#include "tray/notify_call_queue.h"
 #include "tray/tray_icon.h"
 
 namespace corvelle {
@@ -135,15 +140,202 @@ TEST(SystemRefusalsTest, QueuedCallsKeepTheirOrderWhicheverWorkerRunsFirst) {
   EXPECT_FALSE(shell.RunWorker(0));
 }
 
-// Disabled: one worker per call keeps no order between calls; an add and the
-// delete right after it can reach the area the other way round.
-TEST(SystemRefusalsTest, DISABLED_AnIconsCallsReachTheAreaInTheOrderTheyWereMade) {
+TEST(SystemRefusalsTest, AnIconsCallsReachTheAreaInTheOrderTheyWereMade) {
   fake::FakePlatform fake;
   fake.shell.workerOrder = WorkerOrder::kLastFirst;
   TShellNotifyIconTread::Create(fake, nim::NIM_ADD, IconData(7), 0);
   TShellNotifyIconTread::Create(fake, nim::NIM_DELETE, IconData(7), 0);
   fake.shell.RunWorkers();
   EXPECT_EQ(fake.shell.Messages(), (std::vector<std::uint32_t>{nim::NIM_ADD, nim::NIM_DELETE}));
+}
+
+// One step of an interleaving: a call queued (after a delay) or made
+// directly, a worker picked to run, or time passing.
+struct Step {
+  enum Kind { kQueue, kDirect, kRunWorker, kAdvance } kind;
+  std::uint32_t message = 0;
+  std::uint32_t id = 0;
+  std::uint32_t value = 0;  // the delay, the worker's index or the time
+};
+Step Queue(std::uint32_t message, std::uint32_t id, std::uint32_t delayMs = 0) {
+  return {Step::kQueue, message, id, delayMs};
+}
+Step Direct(std::uint32_t message, std::uint32_t id) { return {Step::kDirect, message, id}; }
+Step RunWorker(std::uint32_t index) { return {Step::kRunWorker, 0, 0, index}; }
+
+using Logged = std::vector<std::pair<std::uint32_t, std::uint32_t>>;  // message, ID
+constexpr std::uint32_t A = nim::NIM_ADD;
+constexpr std::uint32_t M = nim::NIM_MODIFY;
+constexpr std::uint32_t D = nim::NIM_DELETE;
+
+struct Interleaving {
+  const char* name;
+  std::vector<Step> steps;
+  WorkerOrder order;  // of the workers left when the steps are done
+  Logged reached;
+  std::vector<std::uint32_t> sleeps;
+};
+
+TEST(SystemRefusalsTest, InterleavingsKeepEachIconsOrder) {
+  const std::vector<Interleaving> cases{
+      {"an add and its delete, newest worker first",
+       {Queue(A, 7), Queue(D, 7)},
+       WorkerOrder::kLastFirst,
+       {{A, 7}, {D, 7}},
+       {}},
+      {"the later worker picked first",
+       {Queue(A, 7), Queue(D, 7), RunWorker(1)},
+       WorkerOrder::kStarted,
+       {{A, 7}, {D, 7}},
+       {}},
+      {"hide, show and modify of one icon",
+       {Queue(D, 1), Queue(A, 1), Queue(M, 1)},
+       WorkerOrder::kLastFirst,
+       {{D, 1}, {A, 1}, {M, 1}},
+       {}},
+      {"two icons take turns",
+       {Queue(A, 1), Queue(A, 2), Queue(M, 1), Queue(D, 2)},
+       WorkerOrder::kLastFirst,
+       {{A, 1}, {A, 2}, {M, 1}, {D, 2}},
+       {}},
+      {"a delayed add lets another icon's call go first",
+       {Queue(A, 1, 300), Queue(M, 2)},
+       WorkerOrder::kStarted,
+       {{M, 2}, {A, 1}},
+       {300}},
+      {"a delayed add holds its own icon's later calls back",
+       {Queue(A, 1, 300), Queue(D, 1)},
+       WorkerOrder::kLastFirst,
+       {{A, 1}, {D, 1}},
+       {300}},
+      {"a delay already waited out is not waited again",
+       {Queue(A, 1, 300), {Step::kAdvance, 0, 0, 300}, Queue(D, 1)},
+       WorkerOrder::kStarted,
+       {{A, 1}, {D, 1}},
+       {}},
+      {"a direct call makes its icon's queued calls first",
+       {Queue(A, 1), Queue(M, 2), Direct(D, 1)},
+       WorkerOrder::kLastFirst,
+       {{A, 1}, {D, 1}, {M, 2}},
+       {}},
+      {"a direct call does not wait for other icons",
+       {Queue(A, 1), Direct(A, 2)},
+       WorkerOrder::kStarted,
+       {{A, 2}, {A, 1}},
+       {}},
+      {"calls queued after a direct call come after it",
+       {Queue(A, 1), Direct(D, 1), Queue(A, 1), RunWorker(1)},
+       WorkerOrder::kStarted,
+       {{A, 1}, {D, 1}, {A, 1}},
+       {}},
+  };
+  for (const Interleaving& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::FakePlatform fake;
+    fake.shell.workerOrder = c.order;
+    for (const Step& step : c.steps) {
+      switch (step.kind) {
+        case Step::kQueue:
+          TShellNotifyIconTread::Create(fake, step.message, IconData(step.id), step.value);
+          break;
+        case Step::kDirect:
+          NotifyCallQueue::Of(fake).CallNow(step.message, IconData(step.id));
+          break;
+        case Step::kRunWorker: ASSERT_TRUE(fake.shell.RunWorker(step.value)); break;
+        case Step::kAdvance: fake.timers.Advance(step.value); break;
+      }
+    }
+    fake.shell.RunWorkers();
+    Logged reached;
+    for (const auto& call : fake.shell.calls) reached.emplace_back(call.message, call.data.uID);
+    EXPECT_EQ(reached, c.reached);
+    EXPECT_EQ(fake.timers.sleeps, c.sleeps);
+    EXPECT_LE(NotifyCallQueue::Of(fake).Running(), 0u);
+    EXPECT_EQ(NotifyCallQueue::Of(fake).Queued(), 0u);
+  }
+}
+
+// Icons that share one message window, so that an icon destroyed and made
+// again for the same ID is the same icon to the notification area.
+class SharedWindowIcon final : public TQvtrayIcon {
+ public:
+  SharedWindowIcon(Platform& platform, std::uint32_t id, std::shared_ptr<IMessageWindow> window)
+      : TQvtrayIcon(platform, "tip", 0x10 + id, 0, id, std::move(window)) {
+    UseThread = true;
+  }
+};
+
+// Random shows, hides, modifies and deletes over a few icons, some made
+// directly, with workers run at random moments in a random order (or on
+// real threads): the area always ends as the last command left each icon.
+void PlayRandomSequences(bool threaded, std::uint32_t sequences) {
+  constexpr std::size_t kIcons = 4;
+  constexpr int kSteps = 24;
+  for (std::uint32_t seed = 1; seed <= sequences; ++seed) {
+    fake::FakePlatform fake;
+    fake.shell.threaded = threaded;
+    fake.shell.workerOrder = WorkerOrder::kRandom;
+    fake.shell.SeedWorkerOrder(seed);
+    std::mt19937 random(seed);
+    const auto pick = [&](std::uint32_t below) {
+      return std::uniform_int_distribution<std::uint32_t>(0, below - 1)(random);
+    };
+    std::shared_ptr<IMessageWindow> window =
+        fake.windows.CreateMessageWindow([](std::uint32_t, WParam, LParam) { return LResult{0}; });
+    std::array<std::unique_ptr<SharedWindowIcon>, kIcons> icons;
+    std::string played;
+    for (int step = 0; step < kSteps; ++step) {
+      const std::uint32_t id = pick(kIcons);
+      auto& icon = icons[id];
+      if (!icon) icon = std::make_unique<SharedWindowIcon>(fake, id, window);
+      // Direct calls are rarer, as they are in the program.
+      icon->UseThread = pick(6) != 0;
+      const char direct = icon->UseThread ? ' ' : '!';
+      switch (pick(5)) {
+        case 0:
+          icon->ShowIcon();
+          played += std::string("show") + direct + std::to_string(id) + " ";
+          break;
+        case 1:
+          icon->HideIcon();
+          played += std::string("hide") + direct + std::to_string(id) + " ";
+          break;
+        case 2:
+          icon->SetTip("t" + std::to_string(step));
+          played += std::string("tip") + direct + std::to_string(id) + " ";
+          break;
+        case 3:
+          icon.reset();
+          played += std::string("delete") + direct + std::to_string(id) + " ";
+          break;
+        default:
+          fake.shell.RunOneWorker();
+          played += "run ";
+          break;
+      }
+      if (icon) icon->UseThread = true;
+    }
+    std::map<fake::FakeShell::AreaKey, std::string> expected;
+    for (const auto& icon : icons) {
+      if (icon && icon->Added) expected[{window->Handle(), icon->IconID}] = icon->Tip;
+    }
+    fake.shell.RunWorkers();
+    fake.shell.JoinWorkers();
+    std::map<fake::FakeShell::AreaKey, std::string> area;
+    for (const auto& [key, data] : fake.shell.Area()) area[key] = data.Tip();
+    ASSERT_EQ(area, expected) << "seed " << seed << ": " << played;
+    for (auto& icon : icons) {
+      if (icon) icon->UseThread = false;  // the last removes, made directly
+    }
+  }
+}
+
+TEST(SystemRefusalsTest, RandomSequencesEndAsTheirLastCommands) {
+  PlayRandomSequences(false, 3000);
+}
+
+TEST(SystemRefusalsTest, RandomSequencesOnRealThreadsEndAsTheirLastCommands) {
+  PlayRandomSequences(true, 300);
 }
 
 }  // namespace

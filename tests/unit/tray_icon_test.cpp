@@ -80,14 +80,37 @@ TEST_F(TrayIconTest, WorkersCarryTheCallsAndAnswerFalse) {
   EXPECT_TRUE(fake.shell.calls[0].byWorker);
 }
 
-TEST_F(TrayIconTest, WorkerDelayIsWaitedOutByTheCaller) {
+TEST_F(TrayIconTest, WorkerDelayIsWaitedOutByTheWorker) {
   NotifyIconData data;
   data.uID = 3;
   TShellNotifyIconTread::Create(fake, nim::NIM_ADD, data, 300);
+  EXPECT_TRUE(fake.timers.sleeps.empty()) << "the caller never sleeps";
+  fake.shell.RunWorkers();
   EXPECT_EQ(fake.timers.sleeps, std::vector<std::uint32_t>{300});
-  TShellNotifyIconTread::Create(fake, nim::NIM_ADD, data, 0);
-  EXPECT_EQ(fake.timers.sleeps.size(), 1u);
-  EXPECT_EQ(fake.shell.PendingWorkers(), 2u);
+  ASSERT_EQ(fake.shell.calls.size(), 1u);
+  EXPECT_TRUE(fake.shell.calls[0].byWorker);
+
+  // Time that passed since the call was queued counts.
+  TShellNotifyIconTread::Create(fake, nim::NIM_ADD, data, 300);
+  fake.timers.Advance(200);
+  fake.shell.RunWorkers();
+  EXPECT_EQ(fake.timers.sleeps, (std::vector<std::uint32_t>{300, 100}));
+}
+
+// The own icon's final remove at program end is direct; a change still
+// queued for it reaches the area first.
+TEST_F(TrayIconTest, ADirectCallComesAfterTheIconsQueuedCalls) {
+  icon.UseThread = true;
+  icon.ShowIcon();
+  icon.SetTip("queued");
+  icon.UseThread = false;
+  EXPECT_TRUE(icon.HideIcon());
+  EXPECT_EQ(fake.shell.Messages(),
+            (std::vector<std::uint32_t>{nim::NIM_ADD, nim::NIM_MODIFY, nim::NIM_DELETE}));
+  for (const auto& call : fake.shell.calls) EXPECT_FALSE(call.byWorker);
+  fake.shell.RunWorkers();
+  EXPECT_EQ(fake.shell.calls.size(), 3u) << "nothing left for the workers";
+  EXPECT_TRUE(fake.shell.Area().empty());
 }
 
 TEST_F(TrayIconTest, DestroyRemovesAnAddedIcon) {

@@ -1,14 +1,19 @@
 #pragma once
 // A log of every notify-icon call ("what reached the notification area") and
-// a queue of one-shot workers that tests run when they choose, in the order
-// they were started or in another: real threads keep no order among
-// themselves.
+// the workers that make them: queued for tests to run when they choose, in
+// the order they were started or in another (real threads keep no order among
+// themselves), or run at once on real threads of their own.
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <random>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/shell.h"
@@ -52,12 +57,14 @@ class FakeShell final : public IShell {
   std::function<bool(WindowHandle window, std::uint32_t id, std::uint32_t version)>
       versionInterceptor;
 
+  // Written under a lock, so that threaded workers may log; read it when
+  // they are done (JoinWorkers).
   std::vector<NotifyCall> calls;
 
   bool NotifyIcon(std::uint32_t message, const NotifyIconData& data) override;
   // Logged as a NIM_SETVERSION call.
   bool SetNotifyVersion(WindowHandle window, std::uint32_t id, std::uint32_t version) override;
-  void StartWorker(std::function<void()> work) override { workers_.push_back(std::move(work)); }
+  void StartWorker(std::function<void()> work) override;
   void ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
                     std::string_view parameters, std::string_view directory,
                     int showCommand) override {
@@ -82,11 +89,27 @@ class FakeShell final : public IShell {
     return result;
   }
 
+  // The icons in the notification area after the logged calls, by window
+  // and ID, as the shell keeps them: an add of an icon that is there and a
+  // modify or delete of one that is not change nothing.
+  using AreaKey = std::pair<WindowHandle, std::uint32_t>;
+  std::map<AreaKey, NotifyIconData> Area() const;
+
   // The order RunWorkers runs queued workers in. kLastFirst plays the
   // scheduler of a loaded machine that runs the newest thread first; a
-  // worker started by a running one is then the next to run.
-  enum class WorkerOrder { kStarted, kLastFirst };
+  // worker started by a running one is then the next to run. kRandom picks
+  // any, from a generator seeded with `SeedWorkerOrder`.
+  enum class WorkerOrder { kStarted, kLastFirst, kRandom };
   WorkerOrder workerOrder = WorkerOrder::kStarted;
+  void SeedWorkerOrder(std::uint32_t seed) { random_.seed(seed); }
+
+  // Workers run at once on real threads of their own, concurrently with the
+  // test and each other; JoinWorkers waits for them. Whatever they reach
+  // besides this shell's calls must be safe across threads.
+  bool threaded = false;
+  // Waits for every threaded worker started so far.
+  void JoinWorkers();
+  ~FakeShell() override { JoinWorkers(); }
 
   std::size_t PendingWorkers() const { return workers_.size(); }
   // Runs the queued workers, those they start included, in `workerOrder`.
@@ -94,10 +117,16 @@ class FakeShell final : public IShell {
   // Runs the queued worker at `index` (0: the oldest) alone, so that a test
   // can pick any order; false when there is none there.
   bool RunWorker(std::size_t index);
+  // Runs one queued worker picked by `workerOrder`; false when none waits.
+  bool RunOneWorker();
 
  private:
+  void Log(NotifyCall call);
+
   std::deque<std::function<void()>> workers_;
-  bool inWorker_ = false;
+  std::mt19937 random_;
+  std::mutex mutex_;  // of `calls` and `threads_`
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace corvelle::fake
