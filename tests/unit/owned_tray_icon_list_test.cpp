@@ -461,8 +461,10 @@ TEST_F(OwnedTrayIconListTest, DeadOwnersAreSweptOnTheTimer) {
   EXPECT_EQ(fake.shell.calls[0].data.hWnd, mail);
   EXPECT_EQ(fake.shell.calls[0].data.uID, 2u);
   EXPECT_EQ(fake.windows.liveIconCopies.size(), 2u);
+  // Nothing is remembered for an owner that can no longer be named: an empty
+  // name remembered as hidden would hold back every icon of a later one.
   int index = -1;
-  EXPECT_TRUE(list.AutoHideList().FindByExeName("", index));  // the hide found no name
+  EXPECT_FALSE(list.AutoHideList().FindByExeName("", index));
 
   list.SetRemoveDeadInterval(100);
   fake.windows.DestroyWindow(volume);
