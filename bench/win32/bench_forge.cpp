@@ -12,7 +12,8 @@
 // - adds naming no window at all.
 // Each report's answer time is measured; the median and the longest of
 // each kind are printed. Then corvelle.exe's memory before the burst, after
-// it, and after the forger's window has gone and a sweep has run.
+// it, after the forger's window has gone and a sweep has run, and after a
+// second round of the same.
 //
 // corvelle.exe and Razido.dll must be beside this program.
 
@@ -203,41 +204,50 @@ int main(int argc, char** argv) {
   const double workingSetBefore = WorkingSetKiB(corvelle.get());
   const double privateBefore = PrivateKiB(corvelle.get());
 
-  StillWindow forger;
   Timing real;
   Timing malformed;
   Timing forgedAdd;
   Timing forgedModify;
   Timing noWindow;
-  // A real report's round trip: a modify of a pair the list does not hold.
-  for (int i = 0; i < 200; ++i) {
-    const TrayNotifyRecord record = Record(NIM_MODIFY, forger.Handle(), -1 - i);
-    real.us.push_back(Report(list, &record, sizeof record));
+  double workingSetBurst = 0;
+  double privateBurst = 0;
+  double workingSetSwept[2] = {};
+  double privateSwept[2] = {};
+  // Two rounds: what the second leaves beyond the first is kept by the
+  // program; what both leave alike is the heap's high-water mark.
+  for (int round = 0; round < 2; ++round) {
+    StillWindow forger;
+    // A real report's round trip: a modify of a pair the list does not hold.
+    for (int i = 0; i < 200; ++i) {
+      const TrayNotifyRecord record = Record(NIM_MODIFY, forger.Handle(), -1 - i);
+      real.us.push_back(Report(list, &record, sizeof record));
+    }
+    const char bad[3] = {1, 2, 3};
+    for (int i = 1; i <= adds; ++i) {
+      const TrayNotifyRecord add = Record(NIM_ADD, forger.Handle(), i);
+      forgedAdd.us.push_back(Report(list, &add, sizeof add));
+      if (i % 10 == 0) malformed.us.push_back(Report(list, bad, sizeof bad));
+    }
+    for (int i = 1; i <= adds; ++i) {
+      const TrayNotifyRecord modify = Record(NIM_MODIFY, forger.Handle(), i);
+      forgedModify.us.push_back(Report(list, &modify, sizeof modify));
+    }
+    for (int i = 1; i <= 200; ++i) {
+      // Handles that name no window: odd numbers are never window handles.
+      const TrayNotifyRecord add = Record(NIM_ADD, reinterpret_cast<HWND>(0x7F0001 + 2 * i), i);
+      noWindow.us.push_back(Report(list, &add, sizeof add));
+    }
+    if (round == 0) {
+      workingSetBurst = WorkingSetKiB(corvelle.get());
+      privateBurst = PrivateKiB(corvelle.get());
+    }
+    forger.End();
+    // The sweep runs every 5 s; give it two chances and the deletes it
+    // queues time to be made.
+    ::Sleep(12000);
+    workingSetSwept[round] = WorkingSetKiB(corvelle.get());
+    privateSwept[round] = PrivateKiB(corvelle.get());
   }
-  const char bad[3] = {1, 2, 3};
-  for (int i = 1; i <= adds; ++i) {
-    const TrayNotifyRecord add = Record(NIM_ADD, forger.Handle(), i);
-    forgedAdd.us.push_back(Report(list, &add, sizeof add));
-    if (i % 10 == 0) malformed.us.push_back(Report(list, bad, sizeof bad));
-  }
-  for (int i = 1; i <= adds; ++i) {
-    const TrayNotifyRecord modify = Record(NIM_MODIFY, forger.Handle(), i);
-    forgedModify.us.push_back(Report(list, &modify, sizeof modify));
-  }
-  for (int i = 1; i <= 200; ++i) {
-    // Handles that name no window: odd numbers are never window handles.
-    const TrayNotifyRecord add = Record(NIM_ADD, reinterpret_cast<HWND>(0x7F0001 + 2 * i), i);
-    noWindow.us.push_back(Report(list, &add, sizeof add));
-  }
-  const double workingSetBurst = WorkingSetKiB(corvelle.get());
-  const double privateBurst = PrivateKiB(corvelle.get());
-
-  forger.End();
-  // The sweep runs every 5 s; give it two chances and the deletes it queues
-  // time to be made.
-  ::Sleep(12000);
-  const double workingSetSwept = WorkingSetKiB(corvelle.get());
-  const double privateSwept = PrivateKiB(corvelle.get());
 
   std::printf("reports: real round trip %.0f us; malformed median %.0f us, longest %.0f us\n",
               real.Median(), malformed.Median(), malformed.Longest());
@@ -248,10 +258,14 @@ int main(int argc, char** argv) {
   std::printf("forged adds naming no window: median %.0f us, longest %.0f us\n", noWindow.Median(),
               noWindow.Longest());
   std::printf("reports left unanswered: %d\n", unanswered);
-  std::printf("working set %.0f KiB, after the burst %.0f KiB, after the sweep %.0f KiB\n",
-              workingSetBefore, workingSetBurst, workingSetSwept);
-  std::printf("private bytes %.0f KiB, after the burst %.0f KiB, after the sweep %.0f KiB\n",
-              privateBefore, privateBurst, privateSwept);
+  std::printf(
+      "working set %.0f KiB, after the burst %.0f KiB, after the sweep %.0f KiB, after a "
+      "second round %.0f KiB\n",
+      workingSetBefore, workingSetBurst, workingSetSwept[0], workingSetSwept[1]);
+  std::printf(
+      "private bytes %.0f KiB, after the burst %.0f KiB, after the sweep %.0f KiB, after a "
+      "second round %.0f KiB\n",
+      privateBefore, privateBurst, privateSwept[0], privateSwept[1]);
   Print("forged_report", "real_round_trip", real.Median());
   Print("forged_report", "malformed", malformed.Median());
   Print("forged_report", "malformed_longest", malformed.Longest());
@@ -261,10 +275,12 @@ int main(int argc, char** argv) {
   Print("forged_report", "add_no_window", noWindow.Median());
   Print("forged_working_set_KiB", "before", workingSetBefore);
   Print("forged_working_set_KiB", "after_burst", workingSetBurst);
-  Print("forged_working_set_KiB", "after_sweep", workingSetSwept);
+  Print("forged_working_set_KiB", "after_sweep", workingSetSwept[0]);
+  Print("forged_working_set_KiB", "after_second_round", workingSetSwept[1]);
   Print("forged_private_KiB", "before", privateBefore);
   Print("forged_private_KiB", "after_burst", privateBurst);
-  Print("forged_private_KiB", "after_sweep", privateSwept);
+  Print("forged_private_KiB", "after_sweep", privateSwept[0]);
+  Print("forged_private_KiB", "after_second_round", privateSwept[1]);
 
   const HWND main = ::FindWindowA("CorvelleForm", "Corvelle");
   if (main != nullptr) ::PostMessageA(main, WM_CLOSE, 0, 0);
