@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -173,11 +174,6 @@ int TQvOwnedTrayIconList::SortedPlace(const std::string& exeName) {
   return low;
 }
 
-bool TQvOwnedTrayIconList::OwnerGone(const Entry& entry) {
-  const std::uint32_t processId = platform_.windows.GetWindowThreadProcessId(entry.wnd);
-  return processId == 0 || processId != entry.processId;
-}
-
 void TQvOwnedTrayIconList::DeleteIcon(int index) {
   if (index < 0 || index >= Count()) throw std::out_of_range("captured icon index out of range");
   std::unique_ptr<TQvOwnedTrayIcon> icon = std::move(icons_[static_cast<std::size_t>(index)].icon);
@@ -219,13 +215,23 @@ void TQvOwnedTrayIconList::MoveIcon(int fromIndex, int toIndex) {
 }
 
 void TQvOwnedTrayIconList::RemoveDeadIcons() {
+  // An owner has gone when its window has, or when the handle names another
+  // process's window now. The system is asked once per run of icons of one
+  // window: they lie side by side, and there may be many.
+  std::optional<WindowHandle> askedFor;
+  std::uint32_t processNow = 0;
   for (int i = Count() - 1; i >= 0; --i) {
     // Handlers run by the deletes below may have taken icons away.
     if (i >= Count()) {
       i = Count();
       continue;
     }
-    if (!OwnerGone(icons_[static_cast<std::size_t>(i)])) continue;
+    const Entry& entry = icons_[static_cast<std::size_t>(i)];
+    if (askedFor != entry.wnd) {
+      askedFor = entry.wnd;
+      processNow = platform_.windows.GetWindowThreadProcessId(entry.wnd);
+    }
+    if (processNow != 0 && processNow == entry.processId) continue;
     TQvOwnedTrayIcon& icon = Items(i);
     const IconRef ref = RefAt(i);
     // Only what the area holds is deleted in the dead owner's name.

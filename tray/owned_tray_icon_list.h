@@ -147,9 +147,6 @@ class TQvOwnedTrayIconList {
   // order: after every icon that a stable sort would keep before it.
   int SortedPlace(const std::string& exeName);
   int OrderOf(const std::string& exeName);
-  // Whether the icon's owner has gone: its window, or the process that had
-  // it when the icon was captured.
-  bool OwnerGone(const Entry& entry);
   IconRef RefAt(int index) const;
   // The icon's current index; -1 once it has been destroyed.
   int Find(IconRef ref) const;
