@@ -38,9 +38,10 @@ inline constexpr std::uint32_t DefaultRemoveDeadInterval = 5000;
 // The most icons the list captures for the windows of one process. Far more
 // than any program shows; a program reporting adds beyond it (a forger: any
 // program can send the list's window reports) has its further adds let pass
-// uncaptured, so that neither the list nor the time to answer a report grows
-// without bound.
-inline constexpr int MaxIconsPerProcess = 1024;
+// uncaptured, so that neither the list, the icon copies it holds (each a few
+// of the program's GDI objects) nor the time to answer a report grows without
+// bound.
+inline constexpr int MaxIconsPerProcess = 256;
 inline constexpr double DefaultRecentlyUsedInterval = 4.0;
 
 // Event handlers may destroy icons (through DeleteIcon or Clear) and call any

@@ -488,24 +488,25 @@ TEST_F(OwnedTrayIconListTest, CapturedIconsShareOneMessageWindow) {
 }
 
 TEST_F(OwnedTrayIconListTest, TheSweepQueuesItsCallsOnAFewWorkersInOrder) {
-  for (std::int32_t id = 1; id <= 300; ++id) Add(mail, id);
+  constexpr std::int32_t kIcons = MaxIconsPerProcess;  // as many as one program may have
+  for (std::int32_t id = 1; id <= kIcons; ++id) Add(mail, id);
   Add(volume, 1);
   fake.windows.DestroyWindow(mail);
   fake.timers.Advance(5000);
   ASSERT_EQ(list.Count(), 1);
   EXPECT_LE(fake.shell.PendingWorkers(), NotifyCallQueue::kMaxWorkers);
   const Calls issued = Issued();
-  ASSERT_EQ(issued.size(), 300u);
+  ASSERT_EQ(issued.size(), static_cast<std::size_t>(kIcons));
   for (std::size_t i = 0; i < issued.size(); ++i) {
     ASSERT_EQ(issued[i], nim::NIM_DELETE);
-    ASSERT_EQ(fake.shell.calls[i].data.uID, 300 - i) << "from the end down, as swept";
+    ASSERT_EQ(fake.shell.calls[i].data.uID, kIcons - i) << "from the end down, as swept";
   }
 
   // Drained, the queue starts a worker again for the next sweep.
   fake.windows.DestroyWindow(volume);
   fake.timers.Advance(5000);
   EXPECT_EQ(fake.shell.PendingWorkers(), 1u);
-  EXPECT_EQ(Issued().size(), 301u);
+  EXPECT_EQ(Issued().size(), static_cast<std::size_t>(kIcons) + 1);
 }
 
 TEST(NotifyCallQueue, AWorkerThatNeverRanGivesItsPlaceBack) {
