@@ -41,7 +41,7 @@ inline constexpr std::uint32_t DefaultRemoveDeadInterval = 5000;
 // uncaptured, so that neither the list, the icon copies it holds (each a few
 // of the program's GDI objects) nor the time to answer a report grows without
 // bound.
-inline constexpr int MaxIconsPerProcess = 256;
+inline constexpr int MaxIconsPerProcess = 512;
 inline constexpr double DefaultRecentlyUsedInterval = 4.0;
 
 // Event handlers may destroy icons (through DeleteIcon or Clear) and call any
