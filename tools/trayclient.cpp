@@ -46,6 +46,15 @@
 //   hotkey mods=N key=N [id=N]
 //       Registers a global hot key (RegisterHotKey's modifiers and virtual
 //       key) for "main", held until the program ends.
+//   forge [win=NAME] [hwnd=N] [count=N] [id=N] [message=N] [size=N] [thread=1]
+//       Sends COUNT reports (default 1) to the window that the shared block
+//       "it649233" names, as the hook library sends them but with no
+//       notify-icon call behind them: notify records of `message` (default
+//       0, NIM_ADD) naming window NAME (default main), or the handle N
+//       whatever it is, with the IDs id
+//       (default 1), id+1, ...; `size` bytes of each (default 160, fewer make
+//       malformed reports). thread=1 sends them from a thread of its own
+//       (join waits for it).
 //   echo TEXT...                                Logs TEXT (a marker).
 //   sleep MS                                    Blocks, for scripts only.
 //   wait [event=NAME] [max=MS]
@@ -74,6 +83,9 @@
 //       "TaskbarCreated" reached the window; as real programs do, the client
 //       then adds again every icon it added in that window's name and has
 //       not deleted since (each logged as a "notify add" line).
+//   forge win=NAME count=N answered=N kept=N ms=N
+//       once a forge has sent its reports: how many were answered, how many
+//       of them 1, and the longest wait for an answer
 //   echo TEXT
 //   error TEXT                                        a command that failed
 //   exit code=N

@@ -125,6 +125,7 @@ void Client::Run(const Command& command) {
   if (verb == "post") return Post(command);
   if (verb == "hotkey") return HotKey(command);
   if (verb == "echo") return Echo(command);
+  if (verb == "forge") return Forge(command);
   if (verb == "sleep") return ::Sleep(Command::ParseNumber(Word(command, 0)));
   if (verb == "wait") return Wait(command);
   if (verb == "quit") {

@@ -54,6 +54,8 @@ class Client final : public IWindowMessages {
   void Post(const Command& command);
   void HotKey(const Command& command);
   void Echo(const Command& command);
+  // In trayclient_forge.cpp.
+  void Forge(const Command& command);
   void Wait(const Command& command);
   bool IsDialogMessageOfOurs(MSG& msg);
 

@@ -58,15 +58,16 @@ void TQvOwnedTrayIcon::FillOwnerIconData(std::uint32_t flags) {
 }
 
 void TQvOwnedTrayIcon::HideInTray() {
-  MarkHidden();
+  // A delete for an icon that the area never had (held back from the start,
+  // or hidden already) would only travel through the hook and back.
+  if (!MarkHidden()) return;
   // Last: when made directly, the call can come back through the hook at
   // once, and a handler of that report may destroy this icon.
   IssueNotify(nim::NIM_DELETE);
 }
 
-void TQvOwnedTrayIcon::MarkHidden() {
+bool TQvOwnedTrayIcon::MarkHidden() {
   FillOwnerIconData(nim::NIF_MESSAGE | nim::NIF_ICON);
-  PendingOp = TPendingOp::poDelete;
   Hidden = true;
   WasHidden = true;
   if (OwnerList) {
@@ -74,12 +75,26 @@ void TQvOwnedTrayIcon::MarkHidden() {
     const int index = params.FindOrAddForIcon(this, OwnerList->AddNewIconToBegin);
     if (index >= 0) params.Items(index).IconState = AutoHide_ ? IconStateAutoHide : IconStateHidden;
   }
+  if (!inArea_) return false;
+  inArea_ = false;
+  PendingOp = TPendingOp::poDelete;
+  return true;
+}
+
+bool TQvOwnedTrayIcon::PrepareSweepDelete() {
+  if (!inArea_) return false;
+  FillOwnerIconData(nim::NIF_MESSAGE | nim::NIF_ICON);
+  inArea_ = false;
+  // A direct call comes back through the hook: it is ours, not the owner's.
+  PendingOp = TPendingOp::poDelete;
+  return true;
 }
 
 void TQvOwnedTrayIcon::ShowInTray(std::uint32_t delayMs) {
   FillOwnerIconData(nim::NIF_MESSAGE | nim::NIF_ICON | nim::NIF_TIP);
   IconData.SetTip(Tip);
   PendingOp = TPendingOp::poAdd;
+  inArea_ = true;
   if (!Hidden) WasHidden = false;
   Hidden = false;
   if (OwnerList) {

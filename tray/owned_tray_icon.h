@@ -57,6 +57,11 @@ class TQvOwnedTrayIcon : public TQvtrayIcon {
   void SetInactiveInterval(std::uint32_t ms);
 
   bool AutoHide() const { return AutoHide_; }
+  // Whether the notification area holds the icon, as far as this program
+  // knows: its owner's add passed, or the program put it back; not after an
+  // add held back or a delete in the owner's name. Only such an icon is ever
+  // deleted in its owner's name.
+  bool InArea() const { return inArea_; }
 
   TQvOwnedTrayIconList* OwnerList;
   std::uint32_t CallbackMessage = 0;
@@ -80,11 +85,18 @@ class TQvOwnedTrayIcon : public TQvtrayIcon {
   // IconData for a call in the owner's name.
   void FillOwnerIconData(std::uint32_t flags);
   // Everything HideInTray does but the call itself, which then lies ready in
-  // IconData.
-  void MarkHidden();
+  // IconData; false when no call is due, as the area does not hold the icon.
+  bool MarkHidden();
+  // The owner's window is gone: the delete that takes the icon out of the
+  // area lies ready in IconData, and the icon expects it back; false when the
+  // area does not hold the icon. Nothing is remembered for the executable.
+  bool PrepareSweepDelete();
   void RestartInactiveTimer();
 
   bool AutoHide_ = false;
+  // Made from an owner's add, which reaches the area unless the list holds
+  // it back.
+  bool inArea_ = true;
   // Given by the list; with the icon's address it tells a live icon from a
   // new one that happens to occupy a destroyed icon's memory.
   std::uint64_t serial_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -108,12 +109,68 @@ std::uint32_t TQvOwnedTrayIconList::IconTimerInterval() const {
 }
 
 TQvOwnedTrayIcon& TQvOwnedTrayIconList::AddIcon(const TrayNotifyRecord& record) {
+  const std::uint32_t processId = platform_.windows.GetWindowThreadProcessId(record.hWnd);
+  return AddIcon(record, processId,
+                 SearchPair(record.hWnd, static_cast<std::uint32_t>(record.uID), processId));
+}
+
+TQvOwnedTrayIcon& TQvOwnedTrayIconList::AddIcon(const TrayNotifyRecord& record,
+                                                std::uint32_t processId, const PairSearch& search) {
   auto icon = std::make_unique<TQvOwnedTrayIcon>(platform_, this, record);
   icon->UseThread = true;
   icon->serial_ = nextSerial_++;
   TQvOwnedTrayIcon& added = *icon;
-  icons_.push_back(Entry{added.Wnd, added.IconID, std::move(icon)});
+  Entry entry{added.Wnd, added.IconID, processId, std::move(icon), {}, {}};
+  if (search.sameWindow >= 0) {
+    // Another icon of the same window: its owner was named already.
+    const Entry& sibling = icons_[static_cast<std::size_t>(search.sameWindow)];
+    entry.exeName = sibling.exeName;
+    entry.className = sibling.className;
+  } else {
+    entry.exeName = added.GetExeName();
+    entry.className = added.GetWndClassName();
+  }
+  icons_.push_back(std::move(entry));
   return added;
+}
+
+TQvOwnedTrayIconList::PairSearch TQvOwnedTrayIconList::SearchPair(WindowHandle wnd,
+                                                                  std::uint32_t id,
+                                                                  std::uint32_t processId) const {
+  PairSearch search;
+  for (std::size_t i = 0; i < icons_.size(); ++i) {
+    const Entry& entry = icons_[i];
+    if (entry.processId != processId) continue;
+    ++search.sameProcess;
+    if (entry.wnd != wnd) continue;
+    if (search.sameWindow < 0) search.sameWindow = static_cast<int>(i);
+    if (search.found < 0 && entry.id == id) search.found = static_cast<int>(i);
+  }
+  return search;
+}
+
+int TQvOwnedTrayIconList::OrderOf(const std::string& exeName) {
+  int position = -1;
+  if (!autoHideList_.FindByExeName(exeName, position)) return -1;
+  return position;
+}
+
+int TQvOwnedTrayIconList::SortedPlace(const std::string& exeName) {
+  // The icons are in the remembered order already, and a new remembered
+  // executable shifts the others' places without reordering them, so a
+  // binary search asks for a few icons' places instead of every icon's.
+  const int order = OrderOf(exeName);
+  int low = 0;
+  int high = Count();
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (OrderOf(icons_[static_cast<std::size_t>(middle)].exeName) <= order) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
 }
 
 void TQvOwnedTrayIconList::DeleteIcon(int index) {
@@ -128,12 +185,11 @@ void TQvOwnedTrayIconList::Clear() {
 }
 
 void TQvOwnedTrayIconList::SortIcons() {
-  // The keys first: naming executables asks the system, and the list stays
-  // untouched until nothing more can fail.
+  // The keys first, from the names taken at capture: asking the system for
+  // every icon's owner on every sort would make each capture cost as much
+  // as the list is long.
   std::vector<int> positions(icons_.size(), -1);
-  for (std::size_t i = 0; i < icons_.size(); ++i) {
-    autoHideList_.FindByExeName(icons_[i].icon->GetExeName(), positions[i]);
-  }
+  for (std::size_t i = 0; i < icons_.size(); ++i) positions[i] = OrderOf(icons_[i].exeName);
   std::vector<std::size_t> order(icons_.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   // Stable, so that icons of one executable keep their order among themselves.
@@ -158,21 +214,33 @@ void TQvOwnedTrayIconList::MoveIcon(int fromIndex, int toIndex) {
 }
 
 void TQvOwnedTrayIconList::RemoveDeadIcons() {
+  // An owner has gone when its window has, or when the handle names another
+  // process's window now. The system is asked once per run of icons of one
+  // window: they lie side by side, and there may be many.
+  std::optional<WindowHandle> askedFor;
+  std::uint32_t processNow = 0;
   for (int i = Count() - 1; i >= 0; --i) {
-    // Handlers run by the hides below may have taken icons away.
+    // Handlers run by the deletes below may have taken icons away.
     if (i >= Count()) {
       i = Count();
       continue;
     }
+    const Entry& entry = icons_[static_cast<std::size_t>(i)];
+    if (askedFor != entry.wnd) {
+      askedFor = entry.wnd;
+      processNow = platform_.windows.GetWindowThreadProcessId(entry.wnd);
+    }
+    if (processNow != 0 && processNow == entry.processId) continue;
     TQvOwnedTrayIcon& icon = Items(i);
-    if (platform_.windows.IsWindow(icon.Wnd)) continue;
     const IconRef ref = RefAt(i);
-    if (icon.UseThread) {
-      // A few workers make all of the sweep's calls, in order.
-      icon.MarkHidden();
-      NotifyCallQueue::Of(platform_).Push(nim::NIM_DELETE, icon.IconData);
-    } else {
-      icon.HideInTray();
+    // Only what the area holds is deleted in the dead owner's name.
+    if (icon.PrepareSweepDelete()) {
+      if (icon.UseThread) {
+        // A few workers make all of the sweep's calls, in order.
+        NotifyCallQueue::Of(platform_).Push(nim::NIM_DELETE, icon.IconData);
+      } else {
+        icon.IssueNotify(nim::NIM_DELETE);
+      }
     }
     const int at = Find(ref);
     if (at < 0) continue;
@@ -225,19 +293,15 @@ int TQvOwnedTrayIconList::HandleNotification(const TrayNotifyRecord& record) {
   // Calls in the name of this program's own windows (its own icons, or a
   // record forged to name the list's window or a control) are no other
   // program's icons: captured, they would never die.
-  if (IsOwnWindow(record.hWnd)) return 0;
+  const std::uint32_t processId = platform_.windows.GetWindowThreadProcessId(record.hWnd);
+  if (processId != 0 && processId == ownProcessId_) return 0;
   switch (record.NotifyMessage) {
-    case nim::NIM_ADD: return NotifyAdd(record);
+    case nim::NIM_ADD: return NotifyAdd(record, processId);
     case nim::NIM_MODIFY: return NotifyModify(record);
     case nim::NIM_DELETE: return NotifyDelete(record);
     case nim::NIM_SETVERSION: return NotifySetVersion(record);
     default: return 0;
   }
-}
-
-bool TQvOwnedTrayIconList::IsOwnWindow(WindowHandle window) {
-  const std::uint32_t processId = platform_.windows.GetWindowThreadProcessId(window);
-  return processId != 0 && processId == ownProcessId_;
 }
 
 bool TQvOwnedTrayIconList::IsExcluded(const TrayNotifyRecord& record) {
@@ -247,25 +311,35 @@ bool TQvOwnedTrayIconList::IsExcluded(const TrayNotifyRecord& record) {
                        ExtractFileBaseName(GetExeNameOfWindow(platform_, record.hWnd, &exeNames_)));
 }
 
-int TQvOwnedTrayIconList::NotifyAdd(const TrayNotifyRecord& record) {
+int TQvOwnedTrayIconList::NotifyAdd(const TrayNotifyRecord& record, std::uint32_t processId) {
+  // A record naming no window names no icon that could ever be shown or
+  // swept in its owner's name: nothing to capture.
+  if (processId == 0) return 0;
   if (IsExcluded(record)) return 0;
   if (record.uID < 0) return 0;
-  const int found = FindPair(record.hWnd, static_cast<std::uint32_t>(record.uID));
-  if (found >= 0) {
-    TQvOwnedTrayIcon& known = Items(found);
+  const PairSearch search =
+      SearchPair(record.hWnd, static_cast<std::uint32_t>(record.uID), processId);
+  if (search.found >= 0) {
+    TQvOwnedTrayIcon& known = Items(search.found);
     if (known.PendingOp != TPendingOp::poAdd) return 1;  // the owner repeats its add
     known.PendingOp = TPendingOp::poNone;                // our own re-add came back
     return 0;
   }
+  if (search.sameProcess >= MaxIconsPerProcess) return 0;
 
-  TQvOwnedTrayIcon& icon = AddIcon(record);
+  TQvOwnedTrayIcon& icon = AddIcon(record, processId, search);
   const IconRef ref = RefAt(Count() - 1);
-  const int answer = ApplyRememberedState(icon);
+  const int answer = ApplyRememberedState(icon, icons_.back());
   // Held back, but an answer to the broadcast: the icon is in the
   // notification area from before the hook was on.
-  const bool stillInArea =
-      answer == 1 && broadcast_.MayAnswer(platform_.windows.GetWindowThreadProcessId(record.hWnd));
-  if (AutoSort) SortIcons();
+  const bool stillInArea = answer == 1 && broadcast_.MayAnswer(processId);
+  if (stillInArea) icon.inArea_ = true;
+  if (AutoSort) {
+    Entry added = std::move(icons_.back());
+    icons_.pop_back();
+    const int place = SortedPlace(added.exeName);
+    icons_.insert(icons_.begin() + place, std::move(added));
+  }
   const int index = Find(ref);
   if (index >= 0) RaiseChanged(index, TQvOwnedTrayIconOper::opAdded);
   if (!stillInArea) return answer;
@@ -278,9 +352,9 @@ int TQvOwnedTrayIconList::NotifyAdd(const TrayNotifyRecord& record) {
 
 int TQvOwnedTrayIconList::BroadcastTaskbarCreated() { return broadcast_.Post(); }
 
-int TQvOwnedTrayIconList::ApplyRememberedState(TQvOwnedTrayIcon& icon) {
+int TQvOwnedTrayIconList::ApplyRememberedState(TQvOwnedTrayIcon& icon, const Entry& owner) {
   std::uint8_t state = IconStateShown;
-  const int entry = autoHideList_.FindOrAddForIcon(&icon, AddNewIconToBegin);
+  const int entry = autoHideList_.FindOrAdd(owner.exeName, owner.className, AddNewIconToBegin);
   if (entry >= 0) {
     const TQvIconParam& params = autoHideList_.Items(entry);
     icon.LastAccessTime = params.LastAccessTime;
@@ -291,6 +365,7 @@ int TQvOwnedTrayIconList::ApplyRememberedState(TQvOwnedTrayIcon& icon) {
   // Held back from the start: the owner's add never reaches the area.
   icon.Hidden = true;
   icon.WasHidden = true;
+  icon.inArea_ = false;
   return 1;
 }
 
@@ -328,12 +403,16 @@ int TQvOwnedTrayIconList::NotifyDelete(const TrayNotifyRecord& record) {
       RaiseChanged(ref.hint, TQvOwnedTrayIconOper::opChanged);
       continue;
     }
+    // The owner's delete of an icon that the area does not hold (held back)
+    // is answered here: kept, it never reaches the area, and the owner sees
+    // its call succeed.
+    const int answer = icon.InArea() ? 0 : 1;
     RaiseChanged(ref.hint, TQvOwnedTrayIconOper::opDeleted);
     ref.hint = Find(ref);
-    if (ref.hint < 0) break;  // a handler destroyed it already
+    if (ref.hint < 0) return answer;  // a handler destroyed it already
     DeleteIcon(ref.hint);
     RaiseAfterDelete(ref.hint);
-    break;
+    return answer;
   }
   return 0;
 }

@@ -34,6 +34,13 @@ using TQvOwnedTrayIconChanged =
 using TQvOwnedTrayIconAfterDelete = std::function<void(TQvOwnedTrayIconList& sender, int index)>;
 
 inline constexpr std::uint32_t DefaultRemoveDeadInterval = 5000;
+// The most icons the list captures for the windows of one process. Far more
+// than any program shows; a program reporting adds beyond it (a forger: any
+// program can send the list's window reports) has its further adds let pass
+// uncaptured, so that neither the list, the icon copies it holds (each a few
+// of the program's GDI objects) nor the time to answer a report grows without
+// bound.
+inline constexpr int MaxIconsPerProcess = 512;
 inline constexpr double DefaultRecentlyUsedInterval = 4.0;
 
 // Event handlers may destroy icons (through DeleteIcon or Clear) and call any
@@ -73,6 +80,9 @@ class TQvOwnedTrayIconList {
   TIconParams& AutoHideList() { return autoHideList_; }
 
   // 1 keeps the reported call from the notification area, 0 lets it pass.
+  // An add naming no window captures nothing. An owner's delete of an icon
+  // that the area does not hold (held back) is answered 1 too: the icon goes,
+  // and the delete never reaches the area.
   int HandleNotification(const TrayNotifyRecord& record);
 
   // Asks the programs already running to add their icons again, as after a
@@ -105,11 +115,22 @@ class TQvOwnedTrayIconList {
   friend class TQvOwnedTrayIcon;
 
   // The pair sits beside the icon so that finding a reported icon walks one
-  // small contiguous array instead of every icon object.
+  // small contiguous array instead of every icon object. The owner's process
+  // and names are taken once, at capture: a window keeps them for its life,
+  // and a handle that names another process's window later is a dead owner.
   struct Entry {
     WindowHandle wnd;
     std::uint32_t id;
+    std::uint32_t processId;
     std::unique_ptr<TQvOwnedTrayIcon> icon;
+    std::string exeName;  // upper case, as GetExeName gives it
+    std::string className;
+  };
+  // What one walk over the icons finds for a reported pair.
+  struct PairSearch {
+    int found = -1;
+    int sameProcess = 0;  // icons of the pair's process
+    int sameWindow = -1;  // an icon of the same window, any ID
   };
   // An icon held across a call that may run handlers, which may destroy it.
   struct IconRef {
@@ -119,6 +140,13 @@ class TQvOwnedTrayIconList {
   };
 
   int FindPair(WindowHandle wnd, std::uint32_t id) const;
+  PairSearch SearchPair(WindowHandle wnd, std::uint32_t id, std::uint32_t processId) const;
+  TQvOwnedTrayIcon& AddIcon(const TrayNotifyRecord& record, std::uint32_t processId,
+                            const PairSearch& search);
+  // Where a new icon of `exeName` goes in a list sorted by the remembered
+  // order: after every icon that a stable sort would keep before it.
+  int SortedPlace(const std::string& exeName);
+  int OrderOf(const std::string& exeName);
   IconRef RefAt(int index) const;
   // The icon's current index; -1 once it has been destroyed.
   int Find(IconRef ref) const;
@@ -128,11 +156,10 @@ class TQvOwnedTrayIconList {
   std::uint32_t IconTimerInterval() const;
   bool WideTips() const { return isWinNT_; }
 
-  bool IsOwnWindow(WindowHandle window);
   bool IsExcluded(const TrayNotifyRecord& record);
-  int NotifyAdd(const TrayNotifyRecord& record);
+  int NotifyAdd(const TrayNotifyRecord& record, std::uint32_t processId);
   // The remembered state of a new icon's executable; the answer to its add.
-  int ApplyRememberedState(TQvOwnedTrayIcon& icon);
+  int ApplyRememberedState(TQvOwnedTrayIcon& icon, const Entry& entry);
   int NotifyModify(const TrayNotifyRecord& record);
   int NotifyDelete(const TrayNotifyRecord& record);
   int NotifySetVersion(const TrayNotifyRecord& record);

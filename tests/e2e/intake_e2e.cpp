@@ -109,6 +109,9 @@ TEST_F(IntakeE2E, AnswersFollowTheCaptureRules) {
   EXPECT_EQ(Deliver(Record(NIM_ADD, host.Control(), e2e::kOwnTrayIconID)), 0);
   EXPECT_EQ(Deliver(Record(NIM_ADD, host.Control(), 2)), 0);
   EXPECT_EQ(host.Count(), 1) << "the program's own windows name no captured icon";
+  // A handle that is no window names no icon either (odd numbers never are).
+  EXPECT_EQ(Deliver(Record(NIM_ADD, reinterpret_cast<HWND>(0x7F0001), 1)), 0);
+  EXPECT_EQ(host.Count(), 1) << "nothing captured for a handle that is no window";
 
   EXPECT_EQ(Deliver(Record(NIM_DELETE, owner, 1)), 0);
   ASSERT_EQ(host.Count(), 0);
@@ -155,7 +158,9 @@ TEST_F(IntakeE2E, RememberedHiddenExecutableIsHeldBackFromTheStart) {
   ASSERT_EQ(Deliver(Record(NIM_ADD, owner, 1)), 0);
   ASSERT_EQ(host.Ask(e2e::kHostHide, 0), 1);
   ASSERT_EQ(Deliver(Record(NIM_DELETE, owner, 1)), 0);  // the hide coming back
-  ASSERT_EQ(Deliver(Record(NIM_DELETE, owner, 1)), 0);  // the owner's own delete
+  // The owner's own delete of the hidden icon: answered kept, as the area no
+  // longer holds it, and the icon goes.
+  ASSERT_EQ(Deliver(Record(NIM_DELETE, owner, 1)), 1);
   ASSERT_EQ(host.Count(), 0);
 
   EXPECT_EQ(Deliver(Record(NIM_ADD, owner, 1)), 1);

@@ -461,8 +461,10 @@ TEST_F(OwnedTrayIconListTest, DeadOwnersAreSweptOnTheTimer) {
   EXPECT_EQ(fake.shell.calls[0].data.hWnd, mail);
   EXPECT_EQ(fake.shell.calls[0].data.uID, 2u);
   EXPECT_EQ(fake.windows.liveIconCopies.size(), 2u);
+  // Nothing is remembered for an owner that can no longer be named: an empty
+  // name remembered as hidden would hold back every icon of a later one.
   int index = -1;
-  EXPECT_TRUE(list.AutoHideList().FindByExeName("", index));  // the hide found no name
+  EXPECT_FALSE(list.AutoHideList().FindByExeName("", index));
 
   list.SetRemoveDeadInterval(100);
   fake.windows.DestroyWindow(volume);
@@ -486,24 +488,25 @@ TEST_F(OwnedTrayIconListTest, CapturedIconsShareOneMessageWindow) {
 }
 
 TEST_F(OwnedTrayIconListTest, TheSweepQueuesItsCallsOnAFewWorkersInOrder) {
-  for (std::int32_t id = 1; id <= 300; ++id) Add(mail, id);
+  constexpr std::int32_t kIcons = MaxIconsPerProcess;  // as many as one program may have
+  for (std::int32_t id = 1; id <= kIcons; ++id) Add(mail, id);
   Add(volume, 1);
   fake.windows.DestroyWindow(mail);
   fake.timers.Advance(5000);
   ASSERT_EQ(list.Count(), 1);
   EXPECT_LE(fake.shell.PendingWorkers(), NotifyCallQueue::kMaxWorkers);
   const Calls issued = Issued();
-  ASSERT_EQ(issued.size(), 300u);
+  ASSERT_EQ(issued.size(), static_cast<std::size_t>(kIcons));
   for (std::size_t i = 0; i < issued.size(); ++i) {
     ASSERT_EQ(issued[i], nim::NIM_DELETE);
-    ASSERT_EQ(fake.shell.calls[i].data.uID, 300 - i) << "from the end down, as swept";
+    ASSERT_EQ(fake.shell.calls[i].data.uID, kIcons - i) << "from the end down, as swept";
   }
 
   // Drained, the queue starts a worker again for the next sweep.
   fake.windows.DestroyWindow(volume);
   fake.timers.Advance(5000);
   EXPECT_EQ(fake.shell.PendingWorkers(), 1u);
-  EXPECT_EQ(Issued().size(), 301u);
+  EXPECT_EQ(Issued().size(), static_cast<std::size_t>(kIcons) + 1);
 }
 
 TEST(NotifyCallQueue, AWorkerThatNeverRanGivesItsPlaceBack) {
@@ -710,6 +713,142 @@ TEST_F(OwnedTrayIconListTest, DestroyPutsHiddenIconsBackAfterTheWindowIsGone) {
   EXPECT_TRUE(events.empty());
   EXPECT_TRUE(fake.windows.liveIconCopies.empty());
   EXPECT_EQ(fake.timers.ActiveTimers(), 0u);
+}
+
+// Anyone can send the list's window reports. A report names a window and an
+// ID; what it may cost and leave behind is bounded by what it names.
+
+TEST_F(OwnedTrayIconListTest, AnAddNamingNoWindowCapturesNothing) {
+  constexpr WindowHandle kNoWindow = 0x7F0001;
+  for (std::uint32_t message : {nim::NIM_ADD, nim::NIM_MODIFY, nim::NIM_DELETE}) {
+    EXPECT_EQ(Send(Record(message, kNoWindow, 1)), 0) << message;
+  }
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.AutoHideList().Count(), 0) << "no nameless executable remembered";
+  EXPECT_TRUE(events.empty());
+  fake.timers.Advance(DefaultRemoveDeadInterval);
+  EXPECT_TRUE(Issued().empty()) << "no delete in the name of a window that never was";
+}
+
+TEST_F(OwnedTrayIconListTest, ARowGoesWhenItsWindowHandleComesToNameAnotherProcess) {
+  Add(volume, 1);
+  Add(mail, 1);
+  // The window handle, reused: it names a window of another program now.
+  fake.windows.Window(volume).processId = fake.windows.GetWindowThreadProcessId(mail);
+  events.clear();
+  fake.timers.Advance(DefaultRemoveDeadInterval);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Items(0).Wnd, mail);
+  EXPECT_EQ(events, (Events{{"after-delete", 0, nullptr}}));
+  EXPECT_EQ(fake.windows.liveIconCopies.size(), 1u) << "the row's icon copy is given back";
+}
+
+TEST_F(OwnedTrayIconListTest, OneProcessHasABoundedNumberOfRows) {
+  const WindowHandle mailTip =
+      fake.windows.AddWindow(fake.windows.GetWindowThreadProcessId(mail), "MailTip", "", mail);
+  for (std::int32_t id = 1; id < MaxIconsPerProcess; ++id) ASSERT_EQ(Add(mail, id), 0);
+  const int walks = fake.system.processListWalks;
+  EXPECT_EQ(Add(mailTip, 1), 0);  // the last one the process may have
+  EXPECT_EQ(Add(mail, MaxIconsPerProcess), 0);
+  EXPECT_EQ(Add(mailTip, 2), 0);
+  EXPECT_EQ(list.Count(), MaxIconsPerProcess) << "the adds beyond pass uncaptured";
+  EXPECT_EQ(Add(mail, 5), 1) << "a captured icon's repeated add is still held back";
+  EXPECT_EQ(Add(volume, 1), 0);
+  EXPECT_EQ(list.Count(), MaxIconsPerProcess + 1) << "other programs are captured as before";
+  EXPECT_LE(fake.system.processListWalks - walks, 1) << "one process named once";
+}
+
+TEST_F(OwnedTrayIconListTest, ACaptureGoesWhereASortOfTheWholeListWouldPutIt) {
+  list.AutoSort = true;
+  std::vector<WindowHandle> owners = {volume, mail};
+  for (const char* exe : {"C:\\A.EXE", "C:\\B.EXE", "C:\\C.EXE"}) {
+    owners.push_back(fake.AddProgramWindow(exe));
+  }
+  Remember("C:\\B.EXE", IconStateShown);
+  Remember("C:\\WINDOWS\\VOLUME.EXE", IconStateShown);
+  const auto order = [this] {
+    std::vector<std::pair<WindowHandle, std::uint32_t>> pairs;
+    for (int i = 0; i < list.Count(); ++i)
+      pairs.emplace_back(list.Items(i).Wnd, list.Items(i).IconID);
+    return pairs;
+  };
+  const int picks[] = {2, 0, 3, 1, 4, 2, 2, 0, 4, 3, 1, 1, 4, 0, 3, 2};
+  std::int32_t id = 0;
+  for (bool toBegin : {false, true}) {
+    list.AddNewIconToBegin = toBegin;
+    for (int pick : picks) {
+      Add(owners[static_cast<std::size_t>(pick)], ++id);
+      const auto inserted = order();
+      list.SortIcons();
+      ASSERT_EQ(order(), inserted) << "after add " << id;
+    }
+  }
+}
+
+TEST_F(OwnedTrayIconListTest, OnlyIconsTheAreaHoldsAreDeletedInTheOwnersName) {
+  // The delete calls that reach the shell in the owner's name, from capture
+  // to the owner's end and the sweep after it.
+  struct Case {
+    const char* what;
+    std::uint8_t state;
+    bool hideByUser;
+    bool inactive;  // the inactivity timer runs out before the owner ends
+    Calls calls;
+  };
+  const Case cases[] = {
+      {"shown", IconStateShown, false, false, {nim::NIM_DELETE}},
+      {"held back", IconStateHidden, false, false, {}},
+      {"held back, hidden while inactive", IconStateAutoHide, false, true, {}},
+      {"hidden by the user", IconStateShown, true, false, {nim::NIM_DELETE}},
+  };
+  HookOn();
+  list.SetInactiveInterval(1000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const WindowHandle owner = fake.AddProgramWindow("C:\\Mail\\MAIL.EXE", "MailWnd");
+    Remember("C:\\MAIL\\MAIL.EXE", c.state);
+    Add(owner, 1);
+    if (c.hideByUser) list.Items(0).SetHidden(true);
+    if (c.inactive) fake.timers.Advance(1000);
+    Issued();
+    fake.windows.DestroyWindow(owner);
+    fake.timers.Advance(DefaultRemoveDeadInterval);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(Issued(), c.calls);
+    fake.shell.calls.clear();
+  }
+}
+
+TEST_F(OwnedTrayIconListTest, AnOwnersDeleteOfAnIconTheAreaDoesNotHoldIsAnsweredKept) {
+  struct Case {
+    const char* what;
+    std::uint8_t state;
+    bool hideByUser;
+    bool showByUser;
+    LResult answer;
+  };
+  const Case cases[] = {
+      {"shown", IconStateShown, false, false, 0},
+      {"held back from the start", IconStateHidden, false, false, 1},
+      {"hide if inactive, held back", IconStateAutoHide, false, false, 1},
+      {"hidden by the user", IconStateShown, true, false, 1},
+      {"held back, then shown by the user", IconStateHidden, false, true, 0},
+  };
+  HookOn();  // the program's own calls come back, as the hook reports them
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Remember("C:\\MAIL\\MAIL.EXE", c.state);
+    Add(mail, 1);
+    if (c.hideByUser) list.Items(0).SetHidden(true);
+    if (c.showByUser) list.Items(0).SetHidden(false);
+    Issued();
+    const TQvOwnedTrayIcon* icon = &list.Items(0);
+    events.clear();
+    EXPECT_EQ(Send(Record(nim::NIM_DELETE, mail, 1)), c.answer);
+    EXPECT_EQ(list.Count(), 0) << "the row goes either way";
+    EXPECT_EQ(events, (Events{{"deleted", 0, icon}, {"after-delete", 0, nullptr}}));
+    fake.shell.calls.clear();
+  }
 }
 
 // "TaskbarCreated" as posted: to whom, in order.

@@ -130,6 +130,23 @@ TEST_F(OwnedTrayIconTest, HideIsDirectWithoutWorkers) {
   EXPECT_FALSE(fake.shell.calls[0].byWorker);
 }
 
+TEST_F(OwnedTrayIconTest, OnlyAnIconTheAreaHoldsIsTakenOutOfIt) {
+  TQvOwnedTrayIcon& icon = Capture(owner);
+  EXPECT_TRUE(icon.InArea()) << "made from an owner's add that passed";
+  icon.HideInTray();
+  EXPECT_FALSE(icon.InArea());
+  icon.PendingOp = TPendingOp::poNone;  // the hide came back
+  // Hidden again (as the inactivity timer does): nothing to take out, and
+  // nothing expected back.
+  icon.HideInTray();
+  EXPECT_EQ(icon.PendingOp, TPendingOp::poNone);
+  EXPECT_TRUE(icon.Hidden);
+  icon.ShowInTray(0);
+  EXPECT_TRUE(icon.InArea());
+  icon.HideInTray();
+  EXPECT_EQ(Issued(), (Calls{nim::NIM_DELETE, nim::NIM_ADD, nim::NIM_DELETE}));
+}
+
 TEST_F(OwnedTrayIconTest, HidingAnIconOfAGoneOwnerRemembersTheEmptyName) {
   TQvOwnedTrayIcon& icon = list.AddIcon(Record(owner, 1));
   fake.windows.DestroyWindow(owner);
