@@ -7,7 +7,7 @@
 //   (corvelle.exe sets its started event there), against the empty
 //   program's start to its message loop with one hidden window made (a
 //   program that must have a window pays for the first one; the start
-//   without a window follows for reference). Medians of RUNS starts (5).
+//   without a window follows for reference). Medians of RUNS starts (9).
 // - Memory: corvelle.exe holding 100 captured icons of a tray client, and
 //   the watchdog it starts beside itself, against the empty program with
 //   one hidden window (and, for reference, without): working set and
@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "empty") {
     return RunEmpty(argc > 2 && std::string(argv[2]) == "window");
   }
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   const std::string self = "\"" + Beside("bench_app.exe") + "\" empty";
   const std::string selfWithWindow = self + " window";
   const std::string corvelleLine = "\"" + Beside("corvelle.exe") + "\"";
