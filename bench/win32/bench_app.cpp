@@ -293,9 +293,17 @@ int main(int argc, char** argv) {
       "start: empty with a window %.1f ms, corvelle %.1f ms (ratio %.2f); empty without a window "
       "%.1f ms; medians of %d\n",
       windowStart, corvelleStart, corvelleStart / windowStart, emptyStart, runs);
-  std::printf("BENCH app_start empty_program_with_window %.1f\n", windowStart * 1000);
-  std::printf("BENCH app_start corvelle %.1f\n", corvelleStart * 1000);
-  std::printf("BENCH app_start empty_program %.1f\n", emptyStart * 1000);
+  // The fastest start beside the median: on a busy machine it shows what a
+  // start costs when nothing else runs.
+  const auto fastest = [](const std::vector<double>& starts) {
+    return *std::min_element(starts.begin(), starts.end()) * 1000;
+  };
+  std::printf("BENCH app_start empty_program_with_window %.1f min_us=%.1f\n", windowStart * 1000,
+              fastest(windowStarts));
+  std::printf("BENCH app_start corvelle %.1f min_us=%.1f\n", corvelleStart * 1000,
+              fastest(corvelleStarts));
+  std::printf("BENCH app_start empty_program %.1f min_us=%.1f\n", emptyStart * 1000,
+              fastest(emptyStarts));
 
   // Memory, each program settled in its loop.
   Started empty;
