@@ -228,6 +228,7 @@ std::optional<LResult> TfrmMain::WndProc(std::uint32_t message, WParam wParam, L
     return std::nullopt;
   }
   switch (message) {
+    case RunningState::CreateControlWindowsMessage: running_.CreateControlWindows(); return 0;
     case msg::WM_QUERYENDSESSION: SaveSettings(); return std::nullopt;
     case msg::WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MinMaxInfo*>(lParam);

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "app/main_form.h"
 #include "app/main_hot_keys.h"
@@ -13,6 +14,18 @@ namespace corvelle {
 namespace {
 
 constexpr char kTaskbarCreated[] = "TaskbarCreated";
+// A few windows take a millisecond or two: programs whose reports wait for
+// the window thread meanwhile hardly notice.
+constexpr int kControlWindowsPerPost = 4;
+
+// The form's controls in the order TControl::CreatePeers makes their
+// windows: parents first, children in their order.
+void CollectControls(TControl& parent, std::vector<TControl*>& controls) {
+  for (TControl* child : parent.Controls()) {
+    controls.push_back(child);
+    CollectControls(*child, controls);
+  }
+}
 
 }  // namespace
 
@@ -24,7 +37,10 @@ RunningState::~RunningState() = default;
 void RunningState::SetUp() {
   Autostart = std::make_unique<TWinAutostart>(
       platform_, "Corvelle", "/start", TAutoStartKind::askLocalMachine, TAutoStartKey::askRunOnce);
-  form_.CreatePeers();
+  // The window alone: the own icon, the menus and the hot keys need it now.
+  if (IPeerFactory* factory = form_.PeerFactory(); factory != nullptr && form_.Peer() == nullptr) {
+    form_.SetPeer(factory->CreatePeer(form_));
+  }
 
   std::exception_ptr error;
   try {
@@ -87,6 +103,30 @@ void RunningState::SetUpParts() {
 
   form_.tmrTaskbarRestarted.SetEnabled(true);
   form_.pgctrlMainChange();
+  if (form_.Handle() != 0) {
+    platform_.windows.PostMessage(form_.Handle(), CreateControlWindowsMessage, 0, 0);
+  }
+}
+
+void RunningState::CreateControlWindows() {
+  IPeerFactory* factory = form_.PeerFactory();
+  if (factory == nullptr || form_.Peer() == nullptr) return;
+  // Walked again at every post: controls may have come or gone meanwhile.
+  std::vector<TControl*> controls;
+  CollectControls(form_, controls);
+  for (int made = 0; made < kControlWindowsPerPost && controlWindowsVisited_ < controls.size();) {
+    TControl& control = *controls[controlWindowsVisited_++];
+    if (control.Peer() != nullptr) continue;
+    if (control.Parent() == nullptr || control.Parent()->Peer() == nullptr) continue;
+    control.SetPeer(factory->CreatePeer(control));
+    ++made;
+  }
+  if (controlWindowsVisited_ < controls.size()) {
+    platform_.windows.PostMessage(form_.Handle(), CreateControlWindowsMessage, 0, 0);
+    return;
+  }
+  // Whatever a walk passed by while the tree changed.
+  form_.CreatePeers();
 }
 
 void RunningState::CreateTrayIconList() {

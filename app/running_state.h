@@ -8,6 +8,7 @@
 // The window's own part of the set-up (its titles, its language list, its
 // settings) is the window's; the set-up calls it at its place in the order.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -34,13 +35,14 @@ class RunningState {
   RunningState(const RunningState&) = delete;
   RunningState& operator=(const RunningState&) = delete;
 
-  // Makes the window's peers and everything below, in order: the trayed
+  // Makes the window itself and everything below, in order: the trayed
   // windows, the list, the own icon, the grid, the hook link, the icon
   // commands, the tray menu, the language manager, the settings; then loads
   // the hook, asks running programs for their icons, releases a waiting
-  // starter and starts the own icon's timer. An error ends the set-up at
-  // its step and is thrown once the autostart value has followed the
-  // option, which it does whatever happened.
+  // starter, starts the own icon's timer and posts the making of the
+  // controls' windows. An error ends the set-up at its step and is thrown
+  // once the autostart value has followed the option, which it does
+  // whatever happened.
   void SetUp();
   // Puts back what the set-up changed, the last made first: the hook off,
   // the settings and then the autostart value written, the parts let go of
@@ -50,6 +52,12 @@ class RunningState {
   // and windows from coming back. Does nothing before SetUp or a second
   // time.
   void TearDown() noexcept;
+
+  // Posted to the main window after the set-up: the windows of its controls
+  // are made a few at a time, while the message loop runs, instead of all
+  // before the program is ready. Showing the window makes the rest at once.
+  static constexpr std::uint32_t CreateControlWindowsMessage = msg::WM_USER + 2;
+  void CreateControlWindows();
 
   std::unique_ptr<TQvOwnedTrayIconListEx> TrayIconList;
   std::unique_ptr<TQvtrayIcon> OwnTrayIcon;
@@ -78,6 +86,9 @@ class RunningState {
   IMenuSystem& menus_;
   // Held for the life of the process, as a starter may still be opening it.
   std::unique_ptr<IEvent> startEvent_;
+  // How far CreateControlWindows has come through the controls, parents
+  // first.
+  std::size_t controlWindowsVisited_ = 0;
   bool setUp_ = false;
   bool tornDown_ = false;
 };

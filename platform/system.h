@@ -38,6 +38,10 @@ class ISystem {
   // Case mapping and comparison by the rules of the user's locale (the ANSI
   // code page under Windows).
   virtual std::string AnsiUpper(std::string_view text) = 0;
+  // AnsiUpper into `result`, whose buffer a caller that does this often keeps.
+  virtual void AnsiUpperInto(std::string_view text, std::string& result) {
+    result = AnsiUpper(text);
+  }
   virtual std::string AnsiLower(std::string_view text) = 0;
   virtual bool AnsiSameText(std::string_view a, std::string_view b) = 0;
 

@@ -24,9 +24,9 @@ bool IsBlank(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
-bool ByOrder(const std::unique_ptr<TQvIconParam>& a, const std::unique_ptr<TQvIconParam>& b) {
-  return a->Order < b->Order;
-}
+constexpr auto kByOrder = [](const auto& a, const auto& b) {
+  return a.entry->Order < b.entry->Order;
+};
 
 // Leaves the registry object with no key open, also when reading or writing
 // throws.
@@ -45,39 +45,85 @@ void TIconParams::CheckIndex(int index) const {
 
 TQvIconParam& TIconParams::Items(int index) {
   CheckIndex(index);
-  return *items_[static_cast<std::size_t>(index)];
+  return *items_[static_cast<std::size_t>(index)].entry;
 }
 
-int TIconParams::PositionOf(const TQvIconParam* entry) const {
-  const auto it = std::find_if(items_.begin(), items_.end(),
-                               [entry](const auto& item) { return item.get() == entry; });
-  return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+int TIconParams::PositionOf(const Indexed& indexed) {
+  if (indexed.position < positionsValidBelow_) return indexed.position;
+  for (int i = positionsValidBelow_; i < Count(); ++i) {
+    items_[static_cast<std::size_t>(i)].indexed->position = i;
+  }
+  positionsValidBelow_ = Count();
+  return indexed.position;
 }
 
-void TIconParams::IndexEntry(TQvIconParam* entry) {
-  index_.emplace(platform_.system.AnsiUpper(entry->ExeName), entry);
+// Every entry from `first` on may have moved; the ones before have not.
+void TIconParams::PositionsChangedFrom(int first) {
+  positionsValidBelow_ = std::min(positionsValidBelow_, first);
+}
+
+void TIconParams::IndexEntry(Listed& listed) {
+  const auto it = index_.emplace(platform_.system.AnsiUpper(listed.entry->ExeName),
+                                 Indexed{listed.entry.get(), listed.entry->ExeName, {}, 0});
+  listed.indexed = &it->second;
 }
 
 void TIconParams::RebuildIndex() {
   index_.clear();
-  for (const auto& item : items_) IndexEntry(item.get());
+  for (Listed& listed : items_) IndexEntry(listed);
+  PositionsChangedFrom(0);
+}
+
+void TIconParams::Insert(int at, std::unique_ptr<TQvIconParam> entry) {
+  const bool appended = at == Count();
+  const auto place = items_.insert(items_.begin() + at, Listed{std::move(entry), nullptr});
+  try {
+    IndexEntry(*place);
+  } catch (...) {
+    items_.erase(place);
+    throw;
+  }
+  place->indexed->position = at;
+  if (appended && positionsValidBelow_ == at) {
+    positionsValidBelow_ = Count();
+  } else {
+    PositionsChangedFrom(at);
+  }
+}
+
+// The index found the entry by the query's upper-case form; the locale has
+// the last word, asked once per spelling. An entry renamed behind the list's
+// back is found only by a name the same as its new one.
+TIconParams::Match TIconParams::Matches(Indexed& indexed, std::string_view name) {
+  const std::string& exeName = indexed.entry->ExeName;
+  const bool renamed = exeName != indexed.indexedName;
+  if (!renamed && indexed.confirmedQuery.size() == name.size() && indexed.confirmedQuery == name) {
+    return Match::kSame;
+  }
+  if (exeName == name) return Match::kSame;
+  if (platform_.system.AnsiSameText(exeName, name)) {
+    if (!renamed) indexed.confirmedQuery.assign(name);
+    return Match::kSame;
+  }
+  return renamed ? Match::kRenamed : Match::kOther;
 }
 
 bool TIconParams::FindByExeName(std::string_view name, int& index) {
   index = -1;
-  const std::string key = platform_.system.AnsiUpper(name);
+  platform_.system.AnsiUpperInto(name, queryKey_);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    bool stale = false;
-    const auto [first, last] = index_.equal_range(key);
+    bool renamed = false;
+    const auto [first, last] = index_.equal_range(queryKey_);
     for (auto it = first; it != last; ++it) {
-      if (!platform_.system.AnsiSameText(it->second->ExeName, name)) {
-        stale = true;  // renamed behind our back
+      const Match match = Matches(it->second, name);
+      if (match != Match::kSame) {
+        renamed = renamed || match == Match::kRenamed;
         continue;
       }
       const int position = PositionOf(it->second);
-      if (position >= 0 && (index < 0 || position < index)) index = position;
+      if (index < 0 || position < index) index = position;
     }
-    if (!stale) break;
+    if (!renamed) break;
     index = -1;
     RebuildIndex();
   }
@@ -89,8 +135,7 @@ int TIconParams::Add(std::unique_ptr<TQvIconParam>& entry) {
   int index = -1;
   if (FindByExeName(entry->ExeName, index)) return index;
   entry->LastAccessTime = Today(platform_.timers);
-  IndexEntry(entry.get());
-  items_.push_back(std::move(entry));
+  Insert(Count(), std::move(entry));
   return Count() - 1;
 }
 
@@ -108,36 +153,50 @@ int TIconParams::FindOrAdd(std::string_view exeName, std::string_view className,
   } else {
     // Saturates instead of wrapping to the front after a hand-made maximum.
     entry->Order = static_cast<std::int32_t>(std::min<std::int64_t>(
-        std::int64_t{items_.back()->Order} + 1, std::numeric_limits<std::int32_t>::max()));
+        std::int64_t{items_.back().entry->Order} + 1, std::numeric_limits<std::int32_t>::max()));
   }
   entry->ClassName = std::string(className);
   entry->LastAccessTime = Today(platform_.timers);
-  TQvIconParam* added = entry.get();
-  IndexEntry(added);
+  const std::int32_t order = entry->Order;
 
   // Same result as appending and sorting stably, with the new entry first
   // among equal orders when it goes to the beginning; a sorted list (the
   // usual case) only needs the entry put in its place.
-  if (std::is_sorted(items_.begin(), items_.end(), ByOrder)) {
-    const auto place = addToBegin ? std::lower_bound(items_.begin(), items_.end(), entry, ByOrder)
-                                  : std::upper_bound(items_.begin(), items_.end(), entry, ByOrder);
-    const auto inserted = items_.insert(place, std::move(entry));
-    return static_cast<int>(inserted - items_.begin());
+  if (std::is_sorted(items_.begin(), items_.end(), kByOrder)) {
+    const auto place = addToBegin ? std::lower_bound(items_.begin(), items_.end(), order,
+                                                     [](const Listed& listed, std::int32_t value) {
+                                                       return listed.entry->Order < value;
+                                                     })
+                                  : std::upper_bound(items_.begin(), items_.end(), order,
+                                                     [](std::int32_t value, const Listed& listed) {
+                                                       return value < listed.entry->Order;
+                                                     });
+    const int at = static_cast<int>(place - items_.begin());
+    Insert(at, std::move(entry));
+    return at;
   }
-  items_.insert(addToBegin ? items_.begin() : items_.end(), std::move(entry));
+  const int at = addToBegin ? 0 : Count();
+  Insert(at, std::move(entry));
+  const Indexed& added = *items_[static_cast<std::size_t>(at)].indexed;
   SortByOrder();
   return PositionOf(added);
 }
 
-void TIconParams::SortByOrder() { std::stable_sort(items_.begin(), items_.end(), ByOrder); }
+void TIconParams::SortByOrder() {
+  std::stable_sort(items_.begin(), items_.end(), kByOrder);
+  PositionsChangedFrom(0);
+}
 
 void TIconParams::Renumber() {
-  for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->Order = static_cast<std::int32_t>(i);
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    items_[i].entry->Order = static_cast<std::int32_t>(i);
+  }
 }
 
 void TIconParams::Clear() {
   index_.clear();
   items_.clear();
+  positionsValidBelow_ = 0;
 }
 
 void TIconParams::Move(int from, int to) {
@@ -149,6 +208,7 @@ void TIconParams::Move(int from, int to) {
   } else {
     std::rotate(begin + to, begin + from, begin + from + 1);
   }
+  PositionsChangedFrom(std::min(from, to));
 }
 
 void TIconParams::LoadFromRegistry(TRegIniFile* registry, std::string_view keyPath) {
@@ -194,7 +254,7 @@ void TIconParams::SaveToRegistry(TQvRegIniFile* registry, std::string_view keyPa
   KeyCloser closer{*registry};
   const char separator = platform_.system.DecimalSeparator();
   for (std::size_t n = 0; n < items_.size(); ++n) {
-    const TQvIconParam& entry = *items_[n];
+    const TQvIconParam& entry = *items_[n].entry;
     const std::string section = std::to_string(n);
     registry->WriteString(section, "ExeName", entry.ExeName);
     registry->WriteString(section, "IconState", std::to_string(entry.IconState));

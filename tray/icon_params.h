@@ -75,16 +75,44 @@ class TIconParams {
   void SaveToRegistry(TQvRegIniFile* registry, std::string_view keyPath);
 
  private:
+  // What the index keeps of a listed entry.
+  struct Indexed {
+    TQvIconParam* entry = nullptr;
+    // ExeName as it was indexed: a different one was renamed behind the
+    // list's back.
+    std::string indexedName;
+    // The last query in another spelling that the locale found the same:
+    // the usual caller asks again and again in one spelling.
+    std::string confirmedQuery;
+    // The entry's place in items_, trusted below positionsValidBelow_.
+    int position = 0;
+  };
+  struct Listed {
+    std::unique_ptr<TQvIconParam> entry;
+    Indexed* indexed = nullptr;
+  };
+
+  enum class Match { kSame, kOther, kRenamed };
+
   void CheckIndex(int index) const;
-  int PositionOf(const TQvIconParam* entry) const;
-  void IndexEntry(TQvIconParam* entry);
+  Match Matches(Indexed& indexed, std::string_view name);
+  int PositionOf(const Indexed& indexed);
+  void PositionsChangedFrom(int first);
+  void Insert(int at, std::unique_ptr<TQvIconParam> entry);
+  void IndexEntry(Listed& listed);
   void RebuildIndex();
 
   Platform& platform_;
-  std::vector<std::unique_ptr<TQvIconParam>> items_;
-  // Entries by the upper-case form of their ExeName: lookups stay fast with
-  // thousands of executables, where comparing each name in the locale is not.
-  std::unordered_multimap<std::string, TQvIconParam*> index_;
+  std::vector<Listed> items_;
+  // The entries by the upper-case form of their ExeName: lookups stay fast
+  // with thousands of executables, where comparing each name in the locale
+  // is not. Its elements stay where they are while they are in it.
+  std::unordered_multimap<std::string, Indexed> index_;
+  // Moves and inserts shift the entries after them; their positions are
+  // renumbered when a lookup needs one, not at every change.
+  int positionsValidBelow_ = 0;
+  // The query's upper-case form, kept so that its buffer is reused.
+  std::string queryKey_;
 };
 
 }  // namespace corvelle

@@ -5,11 +5,14 @@
 //
 // - Start: from process creation to the end of the main window's set-up
 //   (corvelle.exe sets its started event there), against the empty
-//   program's start to its message loop. Medians of RUNS starts (5).
+//   program's start to its message loop with one hidden window made (a
+//   program that must have a window pays for the first one; the start
+//   without a window follows for reference). Medians of RUNS starts (9).
 // - Memory: corvelle.exe holding 100 captured icons of a tray client, and
-//   the watchdog it starts beside itself, against the empty program, with
-//   and without one hidden window: working set and private bytes (the
-//   pagefile usage; Wine reports no private-usage counter).
+//   the watchdog it starts beside itself, against the empty program with
+//   one hidden window (and, for reference, without): working set and
+//   private bytes (the pagefile usage; Wine reports no private-usage
+//   counter).
 // - Restore icons: the captured-icon list rebuilding the notification area
 //   for 100 icons of a tray client's window with the hook off, as the command
 //   does (direct calls).
@@ -263,14 +266,19 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "empty") {
     return RunEmpty(argc > 2 && std::string(argv[2]) == "window");
   }
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   const std::string self = "\"" + Beside("bench_app.exe") + "\" empty";
   const std::string selfWithWindow = self + " window";
   const std::string corvelleLine = "\"" + Beside("corvelle.exe") + "\"";
 
+  // Interleaved, so that a busy moment of the machine falls on all three.
+  std::vector<double> windowStarts;
   std::vector<double> emptyStarts;
   std::vector<double> corvelleStarts;
   for (int run = 0; run < runs; ++run) {
+    Started emptyWithWindow;
+    windowStarts.push_back(TimedStart(selfWithWindow, kEmptyReady, emptyWithWindow));
+    EndEmpty(emptyWithWindow);
     Started empty;
     emptyStarts.push_back(TimedStart(self, kEmptyReady, empty));
     EndEmpty(empty);
@@ -278,12 +286,24 @@ int main(int argc, char** argv) {
     corvelleStarts.push_back(TimedStart(corvelleLine, StartedEventName, corvelle));
     EndCorvelle(corvelle);
   }
+  const double windowStart = Median(windowStarts);
   const double emptyStart = Median(emptyStarts);
   const double corvelleStart = Median(corvelleStarts);
-  std::printf("start: empty %.1f ms, corvelle %.1f ms (ratio %.2f), medians of %d\n", emptyStart,
-              corvelleStart, corvelleStart / emptyStart, runs);
-  std::printf("BENCH app_start empty_program %.1f\n", emptyStart * 1000);
-  std::printf("BENCH app_start corvelle %.1f\n", corvelleStart * 1000);
+  std::printf(
+      "start: empty with a window %.1f ms, corvelle %.1f ms (ratio %.2f); empty without a window "
+      "%.1f ms; medians of %d\n",
+      windowStart, corvelleStart, corvelleStart / windowStart, emptyStart, runs);
+  // The fastest start beside the median: on a busy machine it shows what a
+  // start costs when nothing else runs.
+  const auto fastest = [](const std::vector<double>& starts) {
+    return *std::min_element(starts.begin(), starts.end()) * 1000;
+  };
+  std::printf("BENCH app_start empty_program_with_window %.1f min_us=%.1f\n", windowStart * 1000,
+              fastest(windowStarts));
+  std::printf("BENCH app_start corvelle %.1f min_us=%.1f\n", corvelleStart * 1000,
+              fastest(corvelleStarts));
+  std::printf("BENCH app_start empty_program %.1f min_us=%.1f\n", emptyStart * 1000,
+              fastest(emptyStarts));
 
   // Memory, each program settled in its loop.
   Started empty;
@@ -308,7 +328,7 @@ int main(int argc, char** argv) {
   const Memory windowMemory = MemoryOf(emptyWithWindow.process.get());
   const Memory corvelleMemory = MemoryOf(corvelle.process.get());
   for (const auto& [what, base] :
-       {std::pair{"empty", emptyMemory}, std::pair{"empty with a window", windowMemory}}) {
+       {std::pair{"empty with a window", windowMemory}, std::pair{"empty", emptyMemory}}) {
     std::printf(
         "memory: working set %s %.0f KiB, corvelle with %d icons %.0f KiB (ratio %.2f); "
         "private bytes %.0f KiB against %.0f KiB (ratio %.2f)\n",
@@ -316,14 +336,15 @@ int main(int argc, char** argv) {
         corvelleMemory.workingSetKiB / base.workingSetKiB, base.privateKiB,
         corvelleMemory.privateKiB, corvelleMemory.privateKiB / base.privateKiB);
   }
-  // Sizes in KiB in the table's number column; the group names say so.
-  std::printf("BENCH app_working_set_KiB empty_program %.0f\n", emptyMemory.workingSetKiB);
+  // Sizes in KiB in the table's number column; the group names say so. The
+  // baseline first: the empty program with its one hidden window.
   std::printf("BENCH app_working_set_KiB empty_program_with_window %.0f\n",
               windowMemory.workingSetKiB);
   std::printf("BENCH app_working_set_KiB corvelle_100_icons %.0f\n", corvelleMemory.workingSetKiB);
-  std::printf("BENCH app_private_KiB empty_program %.0f\n", emptyMemory.privateKiB);
+  std::printf("BENCH app_working_set_KiB empty_program %.0f\n", emptyMemory.workingSetKiB);
   std::printf("BENCH app_private_KiB empty_program_with_window %.0f\n", windowMemory.privateKiB);
   std::printf("BENCH app_private_KiB corvelle_100_icons %.0f\n", corvelleMemory.privateKiB);
+  std::printf("BENCH app_private_KiB empty_program %.0f\n", emptyMemory.privateKiB);
   if (const UniqueProcess watchdog = WatchdogOf(corvelle.process.get())) {
     const Memory watchdogMemory = MemoryOf(watchdog.get());
     std::printf("memory: watchdog working set %.0f KiB, private bytes %.0f KiB\n",

@@ -102,6 +102,11 @@ std::string Win32System::AnsiUpper(std::string_view text) {
   return result;
 }
 
+void Win32System::AnsiUpperInto(std::string_view text, std::string& result) {
+  result.assign(text);
+  if (!result.empty()) ::CharUpperBuffA(result.data(), static_cast<DWORD>(result.size()));
+}
+
 std::string Win32System::AnsiLower(std::string_view text) {
   std::string result(text);
   if (!result.empty()) ::CharLowerBuffA(result.data(), static_cast<DWORD>(result.size()));

@@ -11,6 +11,7 @@ class Win32System final : public ISystem {
   std::optional<std::vector<ProcessEntry>> GetProcessList() override;
   std::optional<std::uint64_t> GetProcessCreationTime(std::uint32_t processId) override;
   std::string AnsiUpper(std::string_view text) override;
+  void AnsiUpperInto(std::string_view text, std::string& result) override;
   std::string AnsiLower(std::string_view text) override;
   bool AnsiSameText(std::string_view a, std::string_view b) override;
   std::string WideToAnsi(std::u16string_view text) override;

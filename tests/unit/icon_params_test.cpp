@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/dates.h"
@@ -173,6 +174,59 @@ TEST_F(IconParamsTest, ARenamedEntryIsNotFoundByItsOldName) {
   EXPECT_FALSE(params.FindByExeName("old.exe", index));
   EXPECT_TRUE(params.FindByExeName("new.exe", index));
   EXPECT_EQ(params.FindOrAdd("OLD.EXE", "", false), 1);
+}
+
+// The index answers as a walk through the list comparing every name in the
+// locale would, whatever was done to the list before: entries added first,
+// last and out of order, moved, sorted, renamed behind its back, cleared.
+TEST_F(IconParamsTest, LookupsFollowEveryChangeOfTheList) {
+  const Names names = {"A.EXE", "b.exe", "C.EXE", "\xC9.EXE", "E.EXE", "F.EXE", "G.EXE"};
+  const auto walk = [&](const std::string& name) {
+    for (int i = 0; i < params.Count(); ++i) {
+      if (fake.system.AnsiSameText(params.Items(i).ExeName, name)) return i;
+    }
+    return -1;
+  };
+  std::uint32_t seed = 12345;
+  const auto next = [&](std::uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % bound);
+  };
+  for (int step = 0; step < 4000; ++step) {
+    const std::string name = names[static_cast<std::size_t>(next(names.size()))];
+    switch (next(8)) {
+      case 0: params.FindOrAdd(name, "", next(2) == 0); break;
+      case 1:
+        if (params.Count() > 1) params.Move(next(params.Count()), next(params.Count()));
+        break;
+      case 2:
+        if (params.Count() > 0) params.Items(next(params.Count())).Order = next(5);
+        params.SortByOrder();
+        break;
+      case 3: {
+        // Two entries of one name can come of this; the first still wins.
+        // The list notices the rename when it meets the old name.
+        if (params.Count() == 0) break;
+        std::string& renamed = params.Items(next(params.Count())).ExeName;
+        const std::string old = std::exchange(renamed, name);
+        int index = -7;
+        params.FindByExeName(old, index);
+        ASSERT_EQ(index, walk(old)) << "step " << step << " " << old;
+        break;
+      }
+      case 4:
+        if (next(20) == 0) params.Clear();
+        break;
+      default: break;
+    }
+    // Asked in other spellings, as captured icons ask.
+    for (const std::string& query : {name, fake.system.AnsiLower(name)}) {
+      int index = -7;
+      const bool found = params.FindByExeName(query, index);
+      ASSERT_EQ(index, walk(query)) << "step " << step << " " << query;
+      ASSERT_EQ(found, index >= 0);
+    }
+  }
 }
 
 TEST_F(IconParamsTest, SaveWritesTheExactLayout) {

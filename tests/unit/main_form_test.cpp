@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -165,8 +166,60 @@ TEST_F(MainFormTest, ShowAndHideFollowTheForegroundWindow) {
   EXPECT_TRUE(form.Visible());
 }
 
+// Only the window itself is made before the program is ready; its controls'
+// windows follow a few per posted message, parents first, in the order a
+// single CreatePeers makes them, or all at once when the window is shown.
+TEST_F(MainFormTest, ControlWindowsFollowTheSetUpAFewAtATime) {
+  const auto deliverOne = [&](TfrmMain& form) {
+    auto& posted = fake.windows.posted;
+    const auto it = std::find_if(posted.begin(), posted.end(), [&](const auto& post) {
+      return post.message == RunningState::CreateControlWindowsMessage;
+    });
+    if (it == posted.end()) return false;
+    EXPECT_EQ(it->window, form.Handle());
+    posted.erase(it);
+    EXPECT_EQ(form.WndProc(RunningState::CreateControlWindowsMessage, 0, 0), LResult{0});
+    return true;
+  };
+  TfrmMain& form = Start();
+  ASSERT_NE(form.Handle(), 0u);
+  EXPECT_TRUE(peers.created.empty());
+  int posts = 0;
+  std::size_t before = 0;
+  while (deliverOne(form)) {
+    ++posts;
+    EXPECT_LE(peers.created.size() - before, 4u) << "post " << posts;
+    before = peers.created.size();
+  }
+  const std::vector<std::string> made = peers.created;
+  EXPECT_GT(posts, 5);
+
+  // The same windows in the same order as making them all at once.
+  Stop();
+  NewApplication();
+  peers.created.clear();
+  TfrmMain& whole = application->CreateForm<TfrmMain>("frmMain", fake.platform, menus);
+  whole.FormCreate();
+  whole.CreatePeers();
+  EXPECT_EQ(peers.created, made);
+
+  // Shown before the posts are through: the rest at once, and the posts end.
+  Stop();
+  NewApplication();
+  peers.created.clear();
+  fake.windows.posted.clear();
+  TfrmMain& shown = Start();
+  ASSERT_TRUE(deliverOne(shown));
+  shown.Show();
+  EXPECT_EQ(peers.created, made);
+  while (deliverOne(shown)) {
+  }
+  EXPECT_EQ(peers.created, made);
+}
+
 TEST_F(MainFormTest, CloseMinimiseAndEscHideWithoutEnding) {
   TfrmMain& form = Start();
+  fake.windows.posted.clear();  // the control windows' posts
   for (WParam command : {wnd::SC_CLOSE, wnd::SC_MINIMIZE}) {
     form.Show();
     form.pgctrlMain.SetActivePageIndex(1);

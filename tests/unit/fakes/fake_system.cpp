@@ -25,6 +25,10 @@ std::string MapBytes(std::string_view text, Map map) {
 }  // namespace
 
 std::string FakeSystem::AnsiUpper(std::string_view text) { return MapBytes(text, Upper); }
+void FakeSystem::AnsiUpperInto(std::string_view text, std::string& result) {
+  result.assign(text);
+  for (char& c : result) c = static_cast<char>(Upper(static_cast<unsigned char>(c)));
+}
 std::string FakeSystem::AnsiLower(std::string_view text) { return MapBytes(text, Lower); }
 
 bool FakeSystem::AnsiSameText(std::string_view a, std::string_view b) {

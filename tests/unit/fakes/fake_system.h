@@ -48,6 +48,7 @@ class FakeSystem final : public ISystem {
     return it->second;
   }
   std::string AnsiUpper(std::string_view text) override;
+  void AnsiUpperInto(std::string_view text, std::string& result) override;
   std::string AnsiLower(std::string_view text) override;
   bool AnsiSameText(std::string_view a, std::string_view b) override;
   std::string WideToAnsi(std::u16string_view text) override;
