@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "platform/process_contracts.h"
+#include "platform/registry.h"
 #include "platform/win32/handles.h"
 
 namespace {
@@ -389,16 +390,22 @@ bool PressRestoreIcons() {
   return true;
 }
 
+HKEY CurrentUser() {
+  return reinterpret_cast<HKEY>(
+      static_cast<LONG_PTR>(static_cast<LONG>(corvelle::reg::HKEY_CURRENT_USER)));
+}
+
 bool SetSetting(const char* key, const char* name, const char* value) {
   HKEY opened = nullptr;
-  if (::RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened,
-                        nullptr) != ERROR_SUCCESS) {
+  if (::RegCreateKeyExA(CurrentUser(), key, 0, nullptr, 0, corvelle::reg::KEY_SET_VALUE, nullptr,
+                        &opened, nullptr) != corvelle::reg::ERROR_SUCCESS) {
     return false;
   }
-  const LONG result = ::RegSetValueExA(
-      opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), std::strlen(value) + 1);
+  const LONG result =
+      ::RegSetValueExA(opened, name, 0, corvelle::reg::REG_SZ, reinterpret_cast<const BYTE*>(value),
+                       std::strlen(value) + 1);
   ::RegCloseKey(opened);
-  return result == ERROR_SUCCESS;
+  return result == corvelle::reg::ERROR_SUCCESS;
 }
 
 // --- Figures -------------------------------------------------------------------
@@ -521,8 +528,8 @@ void RunBursts(const std::string& client, const char* clientExeName) {
   Print("load_restore_count", "let_through_hooked", restore.letThrough, "(a count)");
 
   HKEY settings = nullptr;
-  if (::RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_ALL_ACCESS, &settings) ==
-      ERROR_SUCCESS) {
+  if (::RegOpenKeyExA(CurrentUser(), kSettingsKey, 0, corvelle::reg::KEY_ALL_ACCESS, &settings) ==
+      corvelle::reg::ERROR_SUCCESS) {
     ::RegDeleteTreeA(settings, "AutoHideFiles");
     ::RegCloseKey(settings);
   }
