@@ -21,8 +21,10 @@
 //     BENCH load_restore_count calls_over_100ms / let_through_hooked
 //   A held-back icon's call that reaches the notification area was let
 //   through uncaptured; "let_through_hooked" counts those made wholly while
-//   the hook's reporting switch was on (the hook was off during a restore's
-//   re-adds, by design, and what passed then is not counted).
+//   the hook's reporting switch was on and after the icon's add was
+//   reported (the hook is off during a restore's re-adds, by design, and
+//   until its add the list does not know an icon: what passed then is not
+//   counted).
 // - Steady load: 50 programs changing their tips every 10 to 50 ms for N
 //   seconds (60), without Corvelle, then with it (set up and settled first):
 //     BENCH load50_p99 without / with     (and load50_p50, load50_max)
@@ -418,8 +420,11 @@ struct Window {
 
 struct Burst {
   double longestUs = 0;
+  std::int64_t longestAt = 0;
   int over100ms = 0;
   int letThrough = 0;
+  std::int64_t firstLetThrough = 0;
+  std::int64_t lastLetThrough = 0;
 };
 
 Burst Measure(const std::vector<std::vector<Call>>& calls, const std::vector<Window>& windows,
@@ -432,19 +437,39 @@ Burst Measure(const std::vector<std::vector<Call>>& calls, const std::vector<Win
   for (const auto& client : calls) {
     for (const Call& call : client) {
       if (!inside(call.start)) continue;
-      burst.longestUs = std::max(burst.longestUs, static_cast<double>(call.durationUs));
+      if (static_cast<double>(call.durationUs) > burst.longestUs) {
+        burst.longestUs = static_cast<double>(call.durationUs);
+        burst.longestAt = call.start;
+      }
       if (call.durationUs > 100000) ++burst.over100ms;
     }
   }
+  // A held-back icon's change that reached the notification area, made
+  // while the hook was on and after its owner's add had been reported in
+  // that same stretch (before it, the list does not know the icon yet and
+  // lets its changes pass, as for any icon it never saw added).
+  const auto onInterval = [&](std::int64_t from, std::int64_t to) -> int {
+    for (std::size_t i = 0; i < switchOn.size(); ++i) {
+      if (from >= switchOn[i].first && to <= switchOn[i].second) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  const auto end = [](const Call& call) {
+    return call.start + call.durationUs * g_frequency / 1000000;
+  };
   for (const Arrival& arrival : arrivals) {
     if (arrival.message != NIM_MODIFY || arrival.client >= calls.size()) continue;
-    for (const Call& call : calls[arrival.client]) {
+    const auto& mine = calls[arrival.client];
+    for (const Call& call : mine) {
       if (call.add || call.number != arrival.number || !inside(call.start)) continue;
-      const std::int64_t end = call.start + call.durationUs * g_frequency / 1000000;
-      const bool hooked = std::any_of(switchOn.begin(), switchOn.end(), [&](const auto& on) {
-        return call.start >= on.first && end <= on.second;
+      const int on = onInterval(call.start, end(call));
+      if (on < 0) break;
+      const bool known = std::any_of(mine.begin(), mine.end(), [&](const Call& add) {
+        return add.add && onInterval(add.start, end(add)) == on && end(add) <= call.start;
       });
-      if (hooked) ++burst.letThrough;
+      if (!known) break;
+      if (burst.letThrough++ == 0) burst.firstLetThrough = call.start;
+      burst.lastLetThrough = std::max(burst.lastLetThrough, call.start);
       break;
     }
   }
@@ -480,6 +505,9 @@ void RunBursts(const std::string& client, const char* clientExeName) {
   for (int run = 0; run < 3; ++run) {
     CorvelleRun corvelle = StartCorvelle();
     starts.push_back({corvelle.launched, corvelle.setUp + Ms(11000)});
+    std::printf("start %d: set up in %.0f ms\n", run + 1,
+                static_cast<double>(corvelle.setUp - corvelle.launched) * 1000.0 /
+                    static_cast<double>(g_frequency));
     PumpFor(14000);
     steady.push_back({Now() - Ms(3000), Now()});
     if (run == 2) {
@@ -516,6 +544,25 @@ void RunBursts(const std::string& client, const char* clientExeName) {
     }
   }
   const double roundTrip = Percentile(steadyCalls, 0.5);
+  // Where each burst's time went, for human readers.
+  const auto since = [](std::int64_t t, std::int64_t from) {
+    return static_cast<double>(t - from) * 1000.0 / static_cast<double>(g_frequency);
+  };
+  for (std::size_t i = 0; i < starts.size() + restores.size(); ++i) {
+    const bool isStart = i < starts.size();
+    const Window window = isStart ? starts[i] : restores[i - starts.size()];
+    const Burst one = Measure(calls, {window}, arrivals, switchOn);
+    std::printf(
+        "%s %zu: longest %.1f ms at +%.0f ms, %d over 100 ms; %d let through "
+        "(+%.0f to +%.0f ms)\n",
+        isStart ? "start" : "restore", isStart ? i + 1 : i + 1 - starts.size(),
+        one.longestUs / 1000.0, since(one.longestAt, window.from), one.over100ms, one.letThrough,
+        since(one.firstLetThrough, window.from), since(one.lastLetThrough, window.from));
+  }
+  for (const auto& on : switchOn) {
+    std::printf("hook on from +%.0f ms to +%.0f ms\n", since(on.first, starts[0].from),
+                since(on.second, starts[0].from));
+  }
   const Burst start = Measure(calls, starts, arrivals, switchOn);
   const Burst restore = Measure(calls, restores, arrivals, switchOn);
   Print("load_start", "steady_round_trip", roundTrip, "(10 programs, every 20 ms, hooked)");
