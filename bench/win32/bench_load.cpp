@@ -17,8 +17,8 @@
 //     BENCH load_start steady_round_trip / longest_call
 //     BENCH load_restore steady_round_trip / longest_call
 //   and as counts (the third column is a count, not a time):
-//     BENCH load_start_count calls_over_100ms / let_through_hooked
-//     BENCH load_restore_count calls_over_100ms / let_through_hooked
+//     BENCH load_start_count calls_over_100ms / calls_over_20ms /
+//                            let_through_hooked   (and load_restore_count)
 //   A held-back icon's call that reaches the notification area was let
 //   through uncaptured; "let_through_hooked" counts those made wholly while
 //   the hook's reporting switch was on and after the icon's add was
@@ -422,6 +422,7 @@ struct Burst {
   double longestUs = 0;
   std::int64_t longestAt = 0;
   int over100ms = 0;
+  int over20ms = 0;
   int letThrough = 0;
   std::int64_t firstLetThrough = 0;
   std::int64_t lastLetThrough = 0;
@@ -442,6 +443,7 @@ Burst Measure(const std::vector<std::vector<Call>>& calls, const std::vector<Win
         burst.longestAt = call.start;
       }
       if (call.durationUs > 100000) ++burst.over100ms;
+      if (call.durationUs > 20000) ++burst.over20ms;
     }
   }
   // A held-back icon's change that reached the notification area, made
@@ -568,10 +570,12 @@ void RunBursts(const std::string& client, const char* clientExeName) {
   Print("load_start", "steady_round_trip", roundTrip, "(10 programs, every 20 ms, hooked)");
   Print("load_start", "longest_call", start.longestUs, "(3 starts, to 11 s after set-up)");
   Print("load_start_count", "calls_over_100ms", start.over100ms, "(a count)");
+  Print("load_start_count", "calls_over_20ms", start.over20ms, "(a count)");
   Print("load_start_count", "let_through_hooked", start.letThrough, "(a count)");
   Print("load_restore", "steady_round_trip", roundTrip);
   Print("load_restore", "longest_call", restore.longestUs, "(3 restores)");
   Print("load_restore_count", "calls_over_100ms", restore.over100ms, "(a count)");
+  Print("load_restore_count", "calls_over_20ms", restore.over20ms, "(a count)");
   Print("load_restore_count", "let_through_hooked", restore.letThrough, "(a count)");
 
   HKEY settings = nullptr;

@@ -1,12 +1,13 @@
 // Ten busy programs (load_client.exe; load_client64.exe in a 64-bit prefix,
 // where scripts/test runs this suite again) change their icons' tips every
 // 20 ms while corvelle.exe starts and while "Restore icons" runs. Their
-// icons are remembered hidden, so every call Corvelle captures is held back:
-// a call that reaches the notification area (the spy) although it was made
-// while the hook's reporting switch was on was let through uncaptured, in the
-// hook's fail-open period or before the hook reached the program. And a call
-// that waited out the hook's answer bound is one whose report the window
-// thread did not answer, which is what starts that period.
+// icons are remembered hidden, so every change Corvelle captures is held
+// back: a change that reaches the notification area (the spy) although it
+// was made while the hook's reporting switch was on, after the icon's add
+// had been reported, was let through uncaptured (in the hook's fail-open
+// period, or before the hook reached the program). And a call that waited
+// out the hook's answer bound is one whose report the window thread did not
+// answer, which is what starts that period.
 
 #include <gtest/gtest.h>
 
@@ -241,10 +242,25 @@ TEST_F(LoadE2E, BusyProgramsStayCapturedWhileCorvelleStartsAndRestoresIcons) {
   StopClients();
 
   const auto switchOn = watch.Intervals();
-  const auto hooked = [&](const Call& call, std::int64_t frequency) {
+  // The stretch of the switch being on that holds the whole call; -1 when
+  // none does.
+  const auto onInterval = [&](const Call& call, std::int64_t frequency) -> int {
     const std::int64_t end = call.start + call.durationUs * frequency / 1000000;
-    return std::any_of(switchOn.begin(), switchOn.end(),
-                       [&](const auto& on) { return call.start >= on.first && end <= on.second; });
+    for (std::size_t i = 0; i < switchOn.size(); ++i) {
+      if (call.start >= switchOn[i].first && end <= switchOn[i].second) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  const auto hooked = [&](const Call& call, std::int64_t frequency) {
+    return onInterval(call, frequency) >= 0;
+  };
+  // Until its owner's add is reported, the list does not know an icon and
+  // lets its changes pass, as for any icon it never saw added.
+  const auto known = [&](const Client& client, const Call& call, int on) {
+    return std::any_of(client.calls.begin(), client.calls.end(), [&](const Call& add) {
+      const std::int64_t end = add.start + add.durationUs * client.frequency / 1000000;
+      return add.add && onInterval(add, client.frequency) == on && end <= call.start;
+    });
   };
   std::vector<std::string> letThrough;
   for (const TrayEvent& event : spy.Events()) {
@@ -257,7 +273,8 @@ TEST_F(LoadE2E, BusyProgramsStayCapturedWhileCorvelleStartsAndRestoresIcons) {
     const Client& client = clients_[index];
     for (const Call& call : client.calls) {
       if (call.add || call.number != number) continue;
-      if (hooked(call, client.frequency)) letThrough.push_back(Describe(event));
+      const int on = onInterval(call, client.frequency);
+      if (on >= 0 && known(client, call, on)) letThrough.push_back(Describe(event));
       break;
     }
   }
