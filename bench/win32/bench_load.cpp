@@ -24,7 +24,8 @@
 //   the hook's reporting switch was on and after the icon's add was
 //   reported (the hook is off during a restore's re-adds, by design, and
 //   until its add the list does not know an icon: what passed then is not
-//   counted).
+//   counted; as that switching off can be shorter than one look at the
+//   switch, a restore's calls until the programs are told are not counted).
 // - Steady load: 50 programs changing their tips every 10 to 50 ms for N
 //   seconds (60), without Corvelle, then with it (set up and settled first):
 //     BENCH load50_p99 without / with     (and load50_p50, load50_max)
@@ -213,14 +214,17 @@ class SwitchWatch {
  private:
   void Run() {
     while (!stop_) {
+      // Seen on, the switch was on from before the look to after it: a
+      // stretch starts after the look and ends before it.
+      const std::int64_t before = Now();
       const UniqueEvent event(::OpenEventA(SYNCHRONIZE, FALSE, corvelle::HookReportingSwitchName));
       const bool on = event && ::WaitForSingleObject(event.get(), 0) == WAIT_OBJECT_0;
-      const std::int64_t now = Now();
+      const std::int64_t after = Now();
       {
         const std::lock_guard lock(lock_);
-        if (on && !on_) since_ = now;
+        if (on && !on_) since_ = after;
         if (!on && on_) intervals_.emplace_back(since_, last_);
-        if (on) last_ = now;
+        if (on) last_ = before;
       }
       on_ = on;
       ::Sleep(2);
@@ -428,9 +432,12 @@ struct Burst {
   std::int64_t lastLetThrough = 0;
 };
 
+// `offByDesign`: where the hook may be off for less than one look at its
+// switch (a restore's re-adds): no let-through is counted there.
 Burst Measure(const std::vector<std::vector<Call>>& calls, const std::vector<Window>& windows,
               const std::vector<Arrival>& arrivals,
-              const std::vector<std::pair<std::int64_t, std::int64_t>>& switchOn) {
+              const std::vector<std::pair<std::int64_t, std::int64_t>>& switchOn,
+              const std::vector<Window>& offByDesign = {}) {
   Burst burst;
   const auto inside = [&](std::int64_t t) {
     return std::any_of(windows.begin(), windows.end(), [&](const Window& w) { return w.Holds(t); });
@@ -464,6 +471,10 @@ Burst Measure(const std::vector<std::vector<Call>>& calls, const std::vector<Win
     const auto& mine = calls[arrival.client];
     for (const Call& call : mine) {
       if (call.add || call.number != arrival.number || !inside(call.start)) continue;
+      if (std::any_of(offByDesign.begin(), offByDesign.end(),
+                      [&](const Window& w) { return w.Holds(call.start); })) {
+        break;
+      }
       const int on = onInterval(call.start, end(call));
       if (on < 0) break;
       const bool known = std::any_of(mine.begin(), mine.end(), [&](const Call& add) {
@@ -504,6 +515,7 @@ void RunBursts(const std::string& client, const char* clientExeName) {
   std::vector<Window> starts;
   std::vector<Window> steady;
   std::vector<Window> restores;
+  std::vector<Window> reAdding;
   for (int run = 0; run < 3; ++run) {
     CorvelleRun corvelle = StartCorvelle();
     starts.push_back({corvelle.launched, corvelle.setUp + Ms(11000)});
@@ -520,6 +532,7 @@ void RunBursts(const std::string& client, const char* clientExeName) {
         if (!PumpFor(15000, [] { return TaskbarListener::told != 0; })) {
           Fail("Restore icons did not tell the programs");
         }
+        reAdding.push_back({pressed, Now()});
         PumpFor(3000);
         restores.push_back({pressed, Now()});
         PumpFor(1000);
@@ -553,7 +566,7 @@ void RunBursts(const std::string& client, const char* clientExeName) {
   for (std::size_t i = 0; i < starts.size() + restores.size(); ++i) {
     const bool isStart = i < starts.size();
     const Window window = isStart ? starts[i] : restores[i - starts.size()];
-    const Burst one = Measure(calls, {window}, arrivals, switchOn);
+    const Burst one = Measure(calls, {window}, arrivals, switchOn, reAdding);
     std::printf(
         "%s %zu: longest %.1f ms at +%.0f ms, %d over 100 ms; %d let through "
         "(+%.0f to +%.0f ms)\n",
@@ -566,7 +579,7 @@ void RunBursts(const std::string& client, const char* clientExeName) {
                 since(on.second, starts[0].from));
   }
   const Burst start = Measure(calls, starts, arrivals, switchOn);
-  const Burst restore = Measure(calls, restores, arrivals, switchOn);
+  const Burst restore = Measure(calls, restores, arrivals, switchOn, reAdding);
   Print("load_start", "steady_round_trip", roundTrip, "(10 programs, every 20 ms, hooked)");
   Print("load_start", "longest_call", start.longestUs, "(3 starts, to 11 s after set-up)");
   Print("load_start_count", "calls_over_100ms", start.over100ms, "(a count)");
