@@ -12,7 +12,9 @@ namespace corvelle {
 HookLink::HookLink(Platform& platform, std::function<void()> terminate, HookLinkOptions options)
     : platform_(platform), terminate_(std::move(terminate)), options_(options) {}
 
-HookLink::~HookLink() { UnloadHookLibrary(); }
+// A link being destroyed answers nothing while it waits: what would answer
+// may be gone already.
+HookLink::~HookLink() { Unload(false); }
 
 void HookLink::Fail(const char* text) {
   if (terminate_) terminate_();
@@ -46,46 +48,76 @@ void HookLink::LoadHookLibrary(WindowHandle reportWindow) {
 
 void HookLink::StartHelper64(const std::string& folder) {
   if (helper64_ || !options_.helper64 || !platform_.system.Is64BitWindows()) return;
-  const std::uint32_t processId = platform_.system.GetCurrentProcessId();
-  helper64On_ = platform_.kernel.CreateEvent(Hook64OnEventName(processId), true, false);
-  helper64Off_ = platform_.kernel.CreateEvent(Hook64OffEventName(processId), true, false);
-  if (!helper64On_ || !helper64Off_) {
-    helper64On_.reset();
-    helper64Off_.reset();
+  if (helpersStopping_ > 0) {
+    startHelperAfterStop_ = true;
+    folder_ = folder;
     return;
   }
+  const std::uint32_t processId = platform_.system.GetCurrentProcessId();
+  auto helper = std::make_shared<Helper64>();
+  helper->on = platform_.kernel.CreateEvent(Hook64OnEventName(processId), true, false);
+  helper->off = platform_.kernel.CreateEvent(Hook64OffEventName(processId), true, false);
+  if (!helper->on || !helper->off) return;
   // Left set by a helper of an earlier switch that is still on its way out.
-  helper64On_->ResetEvent();
-  helper64Off_->ResetEvent();
-  helper64_ = platform_.shell.StartProcess(JoinPath(folder, Hook64HelperName),
-                                           std::to_string(processId), folder);
-  if (!helper64_) return;
-  // In steps, so that a helper that ends at once (its library missing or
-  // refused) is not waited for in full.
+  helper->on->ResetEvent();
+  helper->off->ResetEvent();
+  helper->process = platform_.shell.StartProcess(JoinPath(folder, Hook64HelperName),
+                                                 std::to_string(processId), folder);
+  if (!helper->process) return;
+  helper64_ = helper;
+  // The hook is on already: the reports of every hooked program's calls are
+  // answered while the helper gets its hooks on. In steps, so that a helper
+  // that ends at once (its library missing or refused) is not waited for in
+  // full.
   constexpr std::uint32_t kStepMs = 20;
   for (std::uint32_t waited = 0; waited < Hook64StartWaitMs; waited += kStepMs) {
-    if (helper64On_->Wait(kStepMs) == WaitResult::kSignaled) return;
-    if (helper64_->Wait(0) == WaitResult::kSignaled) return;
+    if (helper->on->WaitAnswering(kStepMs) == WaitResult::kSignaled) return;
+    // A message handled meanwhile may have switched the link off, and this
+    // helper with it.
+    if (helper64_ != helper) return;
+    if (helper->process->Wait(0) == WaitResult::kSignaled) return;
   }
 }
 
-void HookLink::StopHelper64() {
-  // Waited for, so that an old helper's switching off cannot follow the
-  // next switching on.
-  if (helper64_ && helper64Off_->SetEvent()) helper64_->Wait(Hook64EndWaitMs);
+void HookLink::StopHelper64(bool answering) {
+  startHelperAfterStop_ = false;
+  const std::shared_ptr<Helper64> helper = std::move(helper64_);
   helper64_.reset();
-  helper64On_.reset();
-  helper64Off_.reset();
+  if (!helper) return;
+  // Waited for, so that an old helper's switching off cannot follow the
+  // next switching on. Its hooks are on until it ends: their reports are
+  // answered meanwhile.
+  if (helper->off->SetEvent()) {
+    ++helpersStopping_;
+    if (answering) {
+      helper->process->WaitAnswering(Hook64EndWaitMs);
+    } else {
+      helper->process->Wait(Hook64EndWaitMs);
+    }
+    --helpersStopping_;
+  }
+  // Switched on again by a message handled during the wait.
+  if (helpersStopping_ > 0 || !startHelperAfterStop_) return;
+  startHelperAfterStop_ = false;
+  if (Loaded()) StartHelper64(folder_);
 }
 
-void HookLink::UnloadHookLibrary() {
+void HookLink::UnloadHookLibrary() { Unload(true); }
+
+void HookLink::Unload(bool answering) {
   if (hookOff_) hookOff_();
-  StopHelper64();
-  module_.reset();
-  blockView_.reset();
-  block_.reset();
   hookOn_ = nullptr;
   hookOff_ = nullptr;
+  // Taken out before the helper is waited for: a message handled meanwhile
+  // finds the link off, and what it loads again is its own. The block lives
+  // until the helper has ended, as its hooks read the report window from it.
+  std::unique_ptr<ILoadedModule> module = std::move(module_);
+  std::unique_ptr<IMappedView> view = std::move(blockView_);
+  std::unique_ptr<IFileMapping> block = std::move(block_);
+  StopHelper64(answering);
+  module.reset();
+  view.reset();
+  block.reset();
 }
 
 }  // namespace corvelle

@@ -8,6 +8,14 @@
 // folder, which loads Razido64.dll and keeps its hooks on until the link
 // switches off, or until this instance ends, however it ends. Its reports
 // come to the same window through the same block, in the same record.
+//
+// Switching on and off waits for the helper, on the window thread, while the
+// hook is already on (or still on for 64-bit programs). Those waits answer
+// sent messages, so reports are handled meanwhile: every caller must have
+// the list whole and ready for reports before it calls LoadHookLibrary or
+// UnloadHookLibrary, and look it up again afterwards. A message handled
+// meanwhile may even switch the link itself off or on again; the link keeps
+// nothing across a wait that such a call could take away.
 
 #include <cstdint>
 #include <functional>
@@ -58,9 +66,18 @@ class HookLink {
   bool Helper64Running() const { return helper64_ != nullptr; }
 
  private:
+  // The 64-bit helper and its two events. Shared, so that a wait on them
+  // survives a switching off that a message handled during the wait makes.
+  struct Helper64 {
+    std::unique_ptr<IEvent> on;
+    std::unique_ptr<IEvent> off;
+    std::unique_ptr<IProcess> process;
+  };
+
   [[noreturn]] void Fail(const char* text);
+  void Unload(bool answering);
   void StartHelper64(const std::string& folder);
-  void StopHelper64();
+  void StopHelper64(bool answering);
 
   Platform& platform_;
   std::function<void()> terminate_;
@@ -70,9 +87,12 @@ class HookLink {
   ExportedProcedure hookOff_;
   std::unique_ptr<IFileMapping> block_;
   std::unique_ptr<IMappedView> blockView_;
-  std::unique_ptr<IEvent> helper64On_;
-  std::unique_ptr<IEvent> helper64Off_;
-  std::unique_ptr<IProcess> helper64_;
+  std::shared_ptr<Helper64> helper64_;
+  // While an old helper is waited for, a new one would share its events and
+  // could keep it from seeing its "off": it is started after that wait.
+  int helpersStopping_ = 0;
+  bool startHelperAfterStop_ = false;
+  std::string folder_;
 };
 
 }  // namespace corvelle

@@ -160,11 +160,19 @@ void TIconCommands::aMoveDownExecute(TComponent&) { MoveCurrent(vk::VK_DOWN); }
 
 void TIconCommands::aRestoreIconsExecute(TComponent&) {
   if (list_ == nullptr) return;
-  TQvOwnedTrayIconListEx& list = *list_;
+  // Switching the hook off waits for the 64-bit helper to end, answering
+  // its reports meanwhile: the list must be whole and its workers on until
+  // then. A message handled in that wait may even take the list away.
   hook_.UnloadHookLibrary();
+  if (list_ == nullptr) return;
+  TQvOwnedTrayIconListEx& list = *list_;
   std::exception_ptr failure;
   try {
-    // Direct calls, one after another: the hook is off, so nothing waits.
+    // Safe only because the icons' calls are made directly, one after
+    // another, with the hook off: the re-adds are all done before a report
+    // can come in, so no report finds the list halfway through them. On
+    // workers, they would still be running when the hook comes on below,
+    // each then reported to this thread and waiting for its answer.
     for (int i = 0; i < list.Count(); ++i) list.Items(i).UseThread = false;
     list.RestoreIcons();
   } catch (...) {
@@ -172,9 +180,12 @@ void TIconCommands::aRestoreIconsExecute(TComponent&) {
   }
   for (int i = 0; i < list.Count(); ++i) list.Items(i).UseThread = true;
   grid_.UpdateRowCount();
+  // Answers reports while the 64-bit helper comes up: the list is whole
+  // again before that.
   hook_.LoadHookLibrary(list.Handle());
-  // Icons added while the hook was off come back to the list.
-  list.QueueTaskbarBroadcast();
+  // Icons added while the hook was off come back to the list, if it is
+  // still there after that wait.
+  if (list_ != nullptr) list_->QueueTaskbarBroadcast();
   if (failure) std::rethrow_exception(failure);
 }
 

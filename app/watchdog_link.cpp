@@ -29,7 +29,8 @@ TWatchdogLink::~TWatchdogLink() = default;
 
 void TWatchdogLink::EndedNormally() {
   if (!watchdog_) return;
-  if (ended_->SetEvent()) watchdog_->Wait(WatchdogEndWaitMs);
+  // On the window thread: what is sent to its windows meanwhile is answered.
+  if (ended_->SetEvent()) watchdog_->WaitAnswering(WatchdogEndWaitMs);
   watchdog_.reset();
 }
 

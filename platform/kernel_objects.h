@@ -15,6 +15,17 @@ enum class MapAccess : std::uint8_t { kRead, kWrite };  // FILE_MAP_READ, FILE_M
 
 enum class WaitResult : std::uint8_t { kSignaled, kTimeout, kFailed };
 
+// The window thread never blocks on another process or thread without
+// answering the messages sent to it meanwhile: the hook's reports reach the
+// list window on that thread, and every hooked program's notify-icon call
+// waits for the answer (up to HookAnswerTimeoutMs, then passes uncaptured for
+// HookPassPeriodMs). So a wait on that thread is a WaitAnswering, or it moves
+// to another thread. WaitAnswering wakes for sent messages and handles them
+// before it waits on; posted messages (input, timers, posted commands) stay
+// queued for the message loop. A message handled meanwhile may change
+// anything its handler can reach: the caller looks everything up again
+// afterwards, as after any modal loop.
+
 // A mapped view of a file mapping (MapViewOfFile). Writes through a view
 // mapped for reading are not allowed.
 class IMappedView {
@@ -45,6 +56,8 @@ class IEvent {
   virtual bool ResetEvent() = 0;
   // WaitForSingleObject; an auto-reset event is reset by the wait it ends.
   virtual WaitResult Wait(std::uint32_t timeoutMs) = 0;
+  // The same wait, answering sent messages meanwhile (see WaitResult).
+  virtual WaitResult WaitAnswering(std::uint32_t timeoutMs) = 0;
 };
 
 class IMutex {

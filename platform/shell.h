@@ -21,6 +21,9 @@ class IProcess {
   virtual ~IProcess() = default;
   // WaitForSingleObject on the process: kSignaled once it has ended.
   virtual WaitResult Wait(std::uint32_t timeoutMs) = 0;
+  // The same wait, answering sent messages meanwhile: the one the window
+  // thread uses (see WaitResult in platform/kernel_objects.h).
+  virtual WaitResult WaitAnswering(std::uint32_t timeoutMs) = 0;
 };
 
 class IShell {

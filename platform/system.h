@@ -35,6 +35,14 @@ class ISystem {
     return std::nullopt;
   }
 
+  // The file name (no folder) of the program the process with this ID runs,
+  // asked of the process itself: as the process list names it, without
+  // walking the list. Empty when it cannot be had; the list then answers.
+  virtual std::optional<std::string> GetProcessExeFile(std::uint32_t processId) {
+    (void)processId;
+    return std::nullopt;
+  }
+
   // Case mapping and comparison by the rules of the user's locale (the ANSI
   // code page under Windows).
   virtual std::string AnsiUpper(std::string_view text) = 0;

@@ -29,7 +29,9 @@ std::string ProcessExeNameCache::ExeName(Platform& platform, std::uint32_t proce
   if (!created) return ExeNameFromList(platform, processId);
   auto it = entries_.find(processId);
   if (it != entries_.end() && it->second.created == *created) return it->second.exeFile;
-  std::string exeFile = ExeNameFromList(platform, processId);
+  // The process itself first: the list is walked only where it cannot say.
+  std::string exeFile = platform.system.GetProcessExeFile(processId).value_or(std::string{});
+  if (exeFile.empty()) exeFile = ExeNameFromList(platform, processId);
   // A process missing from the list has ended since: nothing to remember.
   if (exeFile.empty()) return exeFile;
   if (entries_.size() >= kMaxEntries) entries_.clear();

@@ -6,13 +6,16 @@
 // to the instance's window exactly as Razido.dll does for 32-bit ones.
 //
 // It sets the instance's "on" event once its hooks are on, lets the library
-// settle (drop the hook that reaches programs already running) a few seconds
+// settle (drop the hook that reaches programs already running) as soon as
+// every running program has answered a message, at most a few seconds
 // later, and switches the hooks off and ends when the instance sets the "off"
 // event or ends, however it ends. Messages are pumped meanwhile, as a thread
 // that owns hooks should.
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/hook_link.h"
 #include "app/win32/process_argument.h"
@@ -68,6 +71,19 @@ bool WaitPumping(const HANDLE* objects, DWORD count, DWORD timeoutMs) {
   }
 }
 
+// Sends every top-level window a harmless message and sets `done` once all
+// have answered (the hung ones skipped): each 64-bit program that owns one
+// has met the catch-up hook by then and carries the library. On a thread of
+// its own, that nobody waits for, so that the hooks' thread keeps pumping.
+void StartCatchUpBroadcast(std::shared_ptr<UniqueEvent> done) {
+  std::thread([done = std::move(done)] {
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(HWND_BROADCAST, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_NORMAL,
+                          Hook64CatchUpMs, &answer);
+    ::SetEvent(done->get());
+  }).detach();
+}
+
 int Serve() {
   const DWORD processId = InstanceProcessIdArgument();
   if (processId == 0) return 1;
@@ -90,11 +106,19 @@ int Serve() {
 
   const HooksOn hooks(hookOn, hookOff);
   ::SetEvent(on.get());
-  const HANDLE waitFor[] = {off.get(), instance.get()};
-  if (!WaitPumping(waitFor, 2, Hook64CatchUpMs)) {
-    hookSettle();
-    WaitPumping(waitFor, 2, INFINITE);
-  }
+  // While the catch-up hook is on, every message sent in any program costs a
+  // call into this process (a 32-bit one's too, as it cannot load this
+  // library): the hooked programs' reports to the instance among them. So it
+  // goes as soon as it has reached the programs, not after the full bound.
+  const auto reached = std::make_shared<UniqueEvent>(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (*reached) StartCatchUpBroadcast(reached);
+  const HANDLE waitFor[] = {off.get(), instance.get(), reached->get()};
+  const DWORD count = *reached ? 3 : 2;
+  const bool ended = WaitPumping(waitFor, count, Hook64CatchUpMs) &&
+                     ::WaitForMultipleObjects(2, waitFor, FALSE, 0) != WAIT_TIMEOUT;
+  if (ended) return 0;
+  hookSettle();
+  WaitPumping(waitFor, 2, INFINITE);
   return 0;
 }
 

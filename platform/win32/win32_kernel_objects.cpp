@@ -21,6 +21,30 @@ WaitResult Wait(HANDLE handle, std::uint32_t timeoutMs) {
   }
 }
 
+}  // namespace
+
+WaitResult WaitAnsweringSentMessages(void* handle, std::uint32_t timeoutMs) {
+  const ULONGLONG start = ::GetTickCount64();
+  for (;;) {
+    DWORD remaining = INFINITE;
+    if (timeoutMs != INFINITE) {
+      const ULONGLONG elapsed = ::GetTickCount64() - start;
+      remaining = elapsed >= timeoutMs ? 0 : static_cast<DWORD>(timeoutMs - elapsed);
+    }
+    const DWORD woken = ::MsgWaitForMultipleObjectsEx(1, &handle, remaining, QS_SENDMESSAGE, 0);
+    if (woken == WAIT_OBJECT_0 || woken == WAIT_ABANDONED_0) return WaitResult::kSignaled;
+    if (woken == WAIT_TIMEOUT) return WaitResult::kTimeout;
+    if (woken != WAIT_OBJECT_0 + 1) return WaitResult::kFailed;
+    // Peeking dispatches every message sent to this thread; with
+    // PM_QS_SENDMESSAGE it looks at nothing else, so the queue keeps its
+    // posted messages in order for the loop.
+    MSG message;
+    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
+namespace {
+
 class Win32View final : public IMappedView {
  public:
   Win32View(void* data, std::size_t size) : view_(data), size_(size) {}
@@ -68,6 +92,9 @@ class Win32Event final : public IEvent {
   bool ResetEvent() override { return ::ResetEvent(handle_.get()) != 0; }
   WaitResult Wait(std::uint32_t timeoutMs) override {
     return win32::Wait(handle_.get(), timeoutMs);
+  }
+  WaitResult WaitAnswering(std::uint32_t timeoutMs) override {
+    return WaitAnsweringSentMessages(handle_.get(), timeoutMs);
   }
 
  private:

@@ -4,6 +4,11 @@
 
 namespace corvelle::win32 {
 
+// WaitForSingleObject on `handle` (a HANDLE) that also wakes for messages
+// sent to the calling thread and dispatches them, posted ones left queued:
+// the wait of IEvent::WaitAnswering and IProcess::WaitAnswering.
+WaitResult WaitAnsweringSentMessages(void* handle, std::uint32_t timeoutMs);
+
 class Win32KernelObjects final : public IKernelObjects {
  public:
   std::unique_ptr<IFileMapping> CreateFileMapping(std::string_view name,

@@ -10,6 +10,7 @@
 
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/win32_kernel_objects.h"
 
 namespace corvelle::win32 {
 namespace {
@@ -23,6 +24,9 @@ class Win32Process final : public IProcess {
       case WAIT_TIMEOUT: return WaitResult::kTimeout;
       default: return WaitResult::kFailed;
     }
+  }
+  WaitResult WaitAnswering(std::uint32_t timeoutMs) override {
+    return WaitAnsweringSentMessages(handle_.get(), timeoutMs);
   }
 
  private:

@@ -88,6 +88,21 @@ std::optional<std::uint64_t> Win32System::GetProcessCreationTime(std::uint32_t p
   return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
+std::optional<std::string> Win32System::GetProcessExeFile(std::uint32_t processId) {
+  // One query of the process instead of a snapshot of all of them, which
+  // costs milliseconds per new process under load.
+  const UniqueProcess process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  if (!process) return std::nullopt;
+  char path[MAX_PATH * 2] = {};
+  DWORD length = sizeof path;
+  if (!::QueryFullProcessImageNameA(process.get(), 0, path, &length) || length == 0) {
+    return std::nullopt;
+  }
+  const std::string_view full(path, length);
+  const auto slash = full.find_last_of('\\');
+  return std::string(slash == std::string_view::npos ? full : full.substr(slash + 1));
+}
+
 std::uint32_t Win32System::GetCurrentProcessId() { return ::GetCurrentProcessId(); }
 
 bool Win32System::Is64BitWindows() {

@@ -10,6 +10,7 @@ class Win32System final : public ISystem {
   std::optional<std::uint32_t> GetVersionPlatformId() override;
   std::optional<std::vector<ProcessEntry>> GetProcessList() override;
   std::optional<std::uint64_t> GetProcessCreationTime(std::uint32_t processId) override;
+  std::optional<std::string> GetProcessExeFile(std::uint32_t processId) override;
   std::string AnsiUpper(std::string_view text) override;
   void AnsiUpperInto(std::string_view text, std::string& result) override;
   std::string AnsiLower(std::string_view text) override;

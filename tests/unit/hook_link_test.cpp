@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/unit/fakes/fake_platform.h"
@@ -197,6 +198,98 @@ TEST_F(HookLinkTest, WithoutAWorkingHelperThe32BitHookRunsAlone) {
     EXPECT_LE(local.kernel.waits.size(), 1u);
     alone.UnloadHookLibrary();
   }
+}
+
+class HookLinkHelperTest : public HookLinkTest {
+ protected:
+  HookLinkHelperTest() {
+    fake.system.is64BitWindows = true;
+    // The helper: its hooks are on at its third wait; it ends once told to.
+    fake.kernel.onWait = [this](const std::string& name, std::uint32_t) {
+      if (name == on && ++waitsOn == 3) fake.kernel.Find(on)->signaled = true;
+    };
+    fake.shell.onProcessWait = [this](fake::StartedProcess& helper, std::uint32_t) {
+      const auto off = fake.kernel.Find(offName);
+      *helper.ended = off && off->signaled;
+    };
+  }
+
+  const std::string on = Hook64OnEventName(fake.system.currentProcessId);
+  const std::string offName = Hook64OffEventName(fake.system.currentProcessId);
+  int waitsOn = 0;
+};
+
+TEST_F(HookLinkHelperTest, ReportsSentWhileTheHelperIsWaitedForAreAnswered) {
+  // The hook is on while the helper starts and still on for 64-bit programs
+  // while it ends: a report that came in then must not wait for the end.
+  int answered = 0;
+  const auto report = [&] { ++answered; };
+  fake.kernel.sentWhileWaiting = report;
+  fake.shell.sentWhileWaiting = report;
+
+  link.LoadHookLibrary(kListWindow);
+  EXPECT_EQ(answered, 3);  // at each step of the wait for the helper's hooks
+  link.UnloadHookLibrary();
+  EXPECT_EQ(answered, 4);  // and while it ends
+
+  // Destroyed, the link answers nothing: what would answer may be gone.
+  {
+    HookLink scoped(fake, [] {});
+    waitsOn = 0;
+    scoped.LoadHookLibrary(kListWindow);
+    answered = 0;
+  }
+  EXPECT_EQ(answered, 0);
+  EXPECT_EQ(fake.shell.started.size(), 2u);
+}
+
+TEST_F(HookLinkHelperTest, AMessageHandledDuringAWaitMaySwitchTheLinkOffOrOnAgain) {
+  // Switched off while the helper comes up: the helper is told to end, and
+  // nothing of the link is left.
+  bool once = true;
+  fake.kernel.sentWhileWaiting = [&] {
+    if (std::exchange(once, false)) link.UnloadHookLibrary();
+  };
+  link.LoadHookLibrary(kListWindow);
+  EXPECT_FALSE(link.Loaded());
+  EXPECT_FALSE(link.Helper64Running());
+  ASSERT_EQ(fake.shell.started.size(), 1u);
+  EXPECT_EQ(fake.modules.References(kLibraryPath), 0);
+  EXPECT_FALSE(fake.kernel.Exists(on));
+
+  // Switched on again while the old helper ends: the new helper is started
+  // only once the old one has seen its "off", and the new load stays.
+  fake.kernel.sentWhileWaiting = nullptr;
+  waitsOn = 0;
+  link.LoadHookLibrary(kListWindow);
+  ASSERT_EQ(fake.shell.started.size(), 2u);
+  once = true;
+  std::vector<std::string> order;
+  fake.shell.onProcessWait = [&](fake::StartedProcess& helper, std::uint32_t timeoutMs) {
+    const auto off = fake.kernel.Find(offName);
+    *helper.ended = off && off->signaled;
+    if (timeoutMs > 0)
+      order.push_back("helper " + helper.parameters + " waited for, ended " +
+                      std::to_string(*helper.ended));
+  };
+  fake.shell.sentWhileWaiting = [&] {
+    if (!std::exchange(once, false)) return;
+    waitsOn = 0;
+    link.LoadHookLibrary(kListWindow + 2);
+    order.push_back("loaded again, helpers started " + std::to_string(fake.shell.started.size()));
+  };
+  link.UnloadHookLibrary();
+  const std::string pid = std::to_string(fake.system.currentProcessId);
+  EXPECT_EQ(order, (std::vector<std::string>{"loaded again, helpers started 2",
+                                             "helper " + pid + " waited for, ended 1"}));
+  EXPECT_EQ(fake.shell.started.size(), 3u);
+  EXPECT_TRUE(link.Loaded());
+  EXPECT_TRUE(link.Helper64Running());
+  EXPECT_EQ(fake.modules.References(kLibraryPath), 1);
+  EXPECT_EQ(fake.kernel.ReadUInt32(HookBlockName), kListWindow + 2);
+  EXPECT_FALSE(fake.kernel.Find(offName)->signaled);  // the new helper's own
+  fake.shell.onProcessWait = nullptr;
+  fake.shell.sentWhileWaiting = nullptr;
 }
 
 }  // namespace

@@ -60,6 +60,15 @@ TEST(GetExeNameOfWindow, ACacheNamesEachProcessOnceAndNeverGivesAReusedIdTheOldN
   EXPECT_EQ(GetExeNameOfWindow(fake, window, &cache), "C:\\Late\\late.exe");
 }
 
+TEST(GetExeNameOfWindow, AProcessThatCanSayItsNameIsNotLookedUpInTheList) {
+  fake::FakePlatform fake;
+  fake.system.processesAnswer = true;
+  ProcessExeNameCache cache;
+  const WindowHandle window = fake.AddProgramWindow("volume.exe");
+  EXPECT_EQ(GetExeNameOfWindow(fake, window, &cache), "volume.exe");
+  EXPECT_EQ(fake.system.processListWalks, 0);
+}
+
 TEST(GetExeNameOfWindow, NamesTheOwningProcessOrNothing) {
   fake::FakePlatform fake;
   const WindowHandle window = fake.AddProgramWindow("C:\\Apps\\volume.exe");

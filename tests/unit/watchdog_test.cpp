@@ -117,9 +117,13 @@ TEST_F(WatchdogLinkTest, ANormalEndTellsTheWatchdogAndWaitsForItBounded) {
     waited = timeoutMs;
     *process.ended = true;
   };
+  // The window thread answers what is sent to it while it waits.
+  int answered = 0;
+  fake.shell.sentWhileWaiting = [&] { ++answered; };
   link.EndedNormally();
   EXPECT_TRUE(setBeforeTheWait);
   EXPECT_EQ(waited, WatchdogEndWaitMs);
+  EXPECT_EQ(answered, 1);
   EXPECT_FALSE(link.Watching());
 }
 

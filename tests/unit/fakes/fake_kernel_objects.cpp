@@ -77,6 +77,11 @@ class FakeEvent final : public IEvent {
     if (!object_->manualReset) object_->signaled = false;
     return WaitResult::kSignaled;
   }
+  WaitResult WaitAnswering(std::uint32_t timeoutMs) override {
+    ++owner_.answeringWaits;
+    if (owner_.sentWhileWaiting) owner_.sentWhileWaiting();
+    return Wait(timeoutMs);
+  }
 
  private:
   FakeKernelObjects& owner_;

@@ -35,6 +35,11 @@ class FakeKernelObjects final : public IKernelObjects {
   // process that signals meanwhile.
   std::function<void(const std::string& name, std::uint32_t timeoutMs)> onWait;
   std::vector<std::uint32_t> waits;  // the time-out of every wait, in order
+  // Runs during every WaitAnswering, before it is decided: a message sent to
+  // the waiting thread meanwhile (a hook's report, say). A plain Wait never
+  // runs it, as a blocked thread answers nothing.
+  std::function<void()> sentWhileWaiting;
+  int answeringWaits = 0;
 
   bool Exists(std::string_view name) const;
   // The live object of that name; null when there is none.

@@ -29,6 +29,10 @@ class FakeProcess final : public IProcess {
     if (shell_.onProcessWait) shell_.onProcessWait(process, timeoutMs);
     return *process.ended ? WaitResult::kSignaled : WaitResult::kTimeout;
   }
+  WaitResult WaitAnswering(std::uint32_t timeoutMs) override {
+    if (shell_.sentWhileWaiting) shell_.sentWhileWaiting();
+    return Wait(timeoutMs);
+  }
 
  private:
   FakeShell& shell_;

@@ -79,6 +79,9 @@ class FakeShell final : public IShell {
   // Called at every wait on a started program, before it is decided, so that
   // a test can play the program ending meanwhile.
   std::function<void(StartedProcess& process, std::uint32_t timeoutMs)> onProcessWait;
+  // Runs during every answering wait on a started program, first: a message
+  // sent to the waiting thread meanwhile. A plain wait never runs it.
+  std::function<void()> sentWhileWaiting;
   std::unique_ptr<IProcess> StartProcess(std::string_view file, std::string_view parameters,
                                          std::string_view directory) override;
 

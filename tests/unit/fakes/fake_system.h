@@ -22,6 +22,9 @@ class FakeSystem final : public ISystem {
   // Creation times of processes; AddProcess gives each a later one.
   std::map<std::uint32_t, std::uint64_t> creationTimes;
   int processListWalks = 0;
+  // Whether a process can be asked for its program's name (a live process
+  // in the list); without it only the list names it.
+  bool processesAnswer = false;
 
   void AddProcess(std::uint32_t processId, std::string exeFile) {
     if (!processes) processes.emplace();
@@ -46,6 +49,13 @@ class FakeSystem final : public ISystem {
     auto it = creationTimes.find(processId);
     if (it == creationTimes.end()) return std::nullopt;
     return it->second;
+  }
+  std::optional<std::string> GetProcessExeFile(std::uint32_t processId) override {
+    if (!processesAnswer || !processes) return std::nullopt;
+    for (const ProcessEntry& entry : *processes) {
+      if (entry.processId == processId) return entry.exeFile;
+    }
+    return std::nullopt;
   }
   std::string AnsiUpper(std::string_view text) override;
   void AnsiUpperInto(std::string_view text, std::string& result) override;
