@@ -50,12 +50,16 @@ void BM_FindByExeName(benchmark::State& state) {
 }
 BENCHMARK(BM_FindByExeName)->Arg(10)->Arg(1000)->Arg(10000);
 
+// A program never seen, named as the known ones are: a miss costs what a hit
+// costs until the names are compared.
 void BM_FindByExeNameMissing(benchmark::State& state) {
   fake::FakePlatform fake;
   TIconParams params(fake);
-  Fill(params, static_cast<int>(state.range(0)));
+  const int count = static_cast<int>(state.range(0));
+  Fill(params, count);
+  const std::string unknown = Queries(count + 1).back();
   int index = -1;
-  for (auto _ : state) benchmark::DoNotOptimize(params.FindByExeName("UNKNOWN.EXE", index));
+  for (auto _ : state) benchmark::DoNotOptimize(params.FindByExeName(unknown, index));
 }
 BENCHMARK(BM_FindByExeNameMissing)->Arg(10)->Arg(1000)->Arg(10000);
 
