@@ -76,6 +76,7 @@ class InstantWindows final : public IWindows {
   bool ShowWindow(WindowHandle, int) override { return ++calls, true; }
   bool ShowWindowAsync(WindowHandle, int) override { return ++calls, true; }
   bool BringWindowToTopAsync(WindowHandle) override { return ++calls, true; }
+  void AnswerSentMessages() override { ++calls; }
   WindowHandle FindWindow(std::string_view, std::string_view) override { return ++calls, 0; }
   std::vector<WindowHandle> EnumWindows() override { return ++calls, std::vector<WindowHandle>{}; }
   bool HasLayeredWindowAttributes() override { return ++calls, true; }

@@ -76,6 +76,11 @@ class IWindows {
   // SetWindowPos(HWND_TOP, no move, no size, SWP_ASYNCWINDOWPOS):
   // BringWindowToTop without waiting for the window's thread.
   virtual bool BringWindowToTopAsync(WindowHandle window) = 0;
+  // Handles the messages other threads have sent to the calling thread, and
+  // nothing else: posted messages stay queued for the loop. For the window
+  // thread while it waits on something no handle stands for (see WaitResult
+  // in platform/kernel_objects.h).
+  virtual void AnswerSentMessages() = 0;
   virtual WindowHandle FindWindow(std::string_view className, std::string_view title) = 0;
   // EnumWindows: the top-level windows of the desktop, hidden ones included,
   // message-only ones not; empty when the system refuses.

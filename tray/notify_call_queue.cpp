@@ -1,6 +1,7 @@
 #include "tray/notify_call_queue.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace corvelle {
@@ -39,11 +40,16 @@ class NotifyCallQueue::Ticket {
 
 NotifyCallQueue& NotifyCallQueue::Of(Platform& platform) {
   std::shared_ptr<NotifyCallQueue>& kept = platform.shell.notifyCalls;
-  if (!kept) kept = std::make_shared<NotifyCallQueue>(platform.shell, &platform.timers);
+  if (!kept) {
+    IWindows& windows = platform.windows;
+    kept = std::make_shared<NotifyCallQueue>(platform.shell, &platform.timers,
+                                             [&windows] { windows.AnswerSentMessages(); });
+  }
   return *kept;
 }
 
-NotifyCallQueue::NotifyCallQueue(IShell& shell, ITimers* timers) : shell_(shell), timers_(timers) {}
+NotifyCallQueue::NotifyCallQueue(IShell& shell, ITimers* timers, std::function<void()> answerSent)
+    : shell_(shell), timers_(timers), answerSent_(std::move(answerSent)) {}
 
 void NotifyCallQueue::Push(std::uint32_t message, const NotifyIconData& data,
                            std::uint32_t notifyVersion, std::uint32_t delayMs) {
@@ -91,10 +97,22 @@ bool NotifyCallQueue::CallNow(std::uint32_t message, NotifyIconData data,
   bool claimed = false;
   {
     std::unique_lock lock(state_->mutex);
-    state_->laneFreed.wait(lock, [&] {
+    const auto laneFree = [&] {
       const auto it = state_->lanes.find(key);
       return it == state_->lanes.end() || !it->second.busy || it->second.maker == self;
-    });
+    };
+    if (!answerSent_) {
+      state_->laneFreed.wait(lock, laneFree);
+    } else {
+      // The worker's call may be waiting for its report to be answered on
+      // this very thread.
+      constexpr std::chrono::milliseconds kAnswerStep{5};
+      while (!state_->laneFreed.wait_for(lock, kAnswerStep, laneFree)) {
+        lock.unlock();
+        answerSent_();
+        lock.lock();
+      }
+    }
     Lane& lane = state_->lanes[key];
     // A busy lane here is this thread's own, further up the stack (a report
     // handled while its call is made): waiting would never end, and the

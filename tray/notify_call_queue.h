@@ -17,14 +17,15 @@
 // - A direct call (CallNow) never overtakes a call queued before it for the
 //   same icon: it makes that icon's queued calls first, on the calling thread
 //   and without their delays, and waits for one that a worker is making.
-//   Make direct calls only where the calls' reports cannot need the calling
-//   thread (the hook off, or a thread the hook does not report to), as a
-//   worker blocked on such a report would hold the wait up.
+//   That wait answers the messages sent to the calling thread (a worker's
+//   call may be waiting for its report to be answered there); make direct
+//   calls only with the hook off all the same, as the wait is then short.
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -51,9 +52,12 @@ class NotifyCallQueue {
   // workers. Only the user-interface thread may ask for it.
   static NotifyCallQueue& Of(Platform& platform);
 
-  // Without `timers`, delays are not waited. The shell and the timers must
-  // outlive every worker, as they must for any notify worker.
-  explicit NotifyCallQueue(IShell& shell, ITimers* timers = nullptr);
+  // Without `timers`, delays are not waited. A direct call that waits for a
+  // worker runs `answerSent` every few milliseconds; without it, the wait
+  // answers nothing. The shell and the timers must outlive every worker, as
+  // they must for any notify worker.
+  explicit NotifyCallQueue(IShell& shell, ITimers* timers = nullptr,
+                           std::function<void()> answerSent = {});
   NotifyCallQueue(const NotifyCallQueue&) = delete;
   NotifyCallQueue& operator=(const NotifyCallQueue&) = delete;
 
@@ -115,6 +119,7 @@ class NotifyCallQueue {
 
   IShell& shell_;
   ITimers* timers_;
+  std::function<void()> answerSent_;
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 

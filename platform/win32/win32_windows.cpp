@@ -167,6 +167,13 @@ bool Win32Windows::BringWindowToTopAsync(WindowHandle window) {
                         SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS) != FALSE;
 }
 
+void Win32Windows::AnswerSentMessages() {
+  // Peeking dispatches every message sent to this thread; with
+  // PM_QS_SENDMESSAGE it takes nothing else from the queue.
+  MSG message;
+  ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
 WindowHandle Win32Windows::FindWindow(std::string_view className, std::string_view title) {
   const std::string classText(className);
   const std::string titleText(title);

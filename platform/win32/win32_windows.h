@@ -37,6 +37,7 @@ class Win32Windows final : public IWindows {
   bool ShowWindow(WindowHandle window, int command) override;
   bool ShowWindowAsync(WindowHandle window, int command) override;
   bool BringWindowToTopAsync(WindowHandle window) override;
+  void AnswerSentMessages() override;
   WindowHandle FindWindow(std::string_view className, std::string_view title) override;
   std::vector<WindowHandle> EnumWindows() override;
   bool HasLayeredWindowAttributes() override { return setLayered_ != nullptr; }

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -253,6 +257,42 @@ TEST(SystemRefusalsTest, InterleavingsKeepEachIconsOrder) {
     EXPECT_LE(NotifyCallQueue::Of(fake).Running(), 0u);
     EXPECT_EQ(NotifyCallQueue::Of(fake).Queued(), 0u);
   }
+}
+
+// A worker's call can wait for its report to be answered on the thread that
+// makes a direct call for the same icon: that call's wait answers it.
+TEST(SystemRefusalsTest, ADirectCallAnswersWhatItsIconsWorkerWaitsFor) {
+  fake::FakePlatform fake;
+  fake.shell.threaded = true;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool reporting = false;
+  bool answered = false;
+  const std::thread::id self = std::this_thread::get_id();
+  fake.shell.interceptor = [&](std::uint32_t, const NotifyIconData&) {
+    if (std::this_thread::get_id() == self) return false;
+    std::unique_lock lock(mutex);
+    reporting = true;
+    changed.notify_all();
+    changed.wait_for(lock, std::chrono::seconds(10), [&] { return answered; });
+    return false;
+  };
+  fake.windows.sentWhileWaiting = [&] {
+    std::lock_guard lock(mutex);
+    if (reporting) answered = true;
+    changed.notify_all();
+  };
+  TShellNotifyIconTread::Create(fake, A, IconData(1), 0);
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return reporting; });
+  }
+  NotifyCallQueue::Of(fake).CallNow(D, IconData(1));
+  fake.shell.JoinWorkers();
+  EXPECT_TRUE(answered);
+  Logged reached;
+  for (const auto& call : fake.shell.calls) reached.emplace_back(call.message, call.data.uID);
+  EXPECT_EQ(reached, (Logged{{A, 1}, {D, 1}}));
 }
 
 // Icons that share one message window, so that an icon destroyed and made

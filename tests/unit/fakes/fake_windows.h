@@ -3,6 +3,7 @@
 // styles; message windows with handlers; a log of posted messages.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -65,6 +66,10 @@ class FakeWindows final : public IWindows {
   // empty, and every call that would wait for one is counted.
   std::set<WindowHandle> hung;
   int waitsOnHung = 0;
+  // AnswerSentMessages: how often it ran, and what a message sent to the
+  // waiting thread meanwhile does.
+  int answeredSent = 0;
+  std::function<void()> sentWhileWaiting;
 
   std::unique_ptr<IMessageWindow> CreateMessageWindow(MessageHandler handler) override;
   LResult DefWindowProc(WindowHandle, std::uint32_t, WParam, LParam) override { return 0; }
@@ -107,6 +112,10 @@ class FakeWindows final : public IWindows {
   bool BringWindowToTopAsync(WindowHandle window) override {
     broughtToTop.push_back(window);
     return IsWindow(window);
+  }
+  void AnswerSentMessages() override {
+    ++answeredSent;
+    if (sentWhileWaiting) sentWhileWaiting();
   }
   bool ShowWindow(WindowHandle window, int command) override;
   bool ShowWindowAsync(WindowHandle window, int command) override;
