@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/win32/bench_support.h"
 #include "platform/process_contracts.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
@@ -41,6 +42,12 @@
 
 namespace {
 
+using corvelle::bench::Beside;
+using corvelle::bench::Fail;
+using corvelle::bench::Pump;
+using corvelle::bench::Start;
+using corvelle::bench::Started;
+using corvelle::bench::WaitPumping;
 using Clock = std::chrono::steady_clock;
 using corvelle::StartedEventName;
 using corvelle::win32::UniqueEvent;
@@ -50,55 +57,6 @@ using corvelle::win32::UniqueThread;
 
 constexpr char kEmptyReady[] = "corvelle.bench_app.empty_ready";
 constexpr int kIcons = 100;
-
-std::string Beside(const std::string& name) {
-  char exe[MAX_PATH] = {};
-  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string folder(exe);
-  folder.resize(folder.find_last_of('\\') + 1);
-  return folder + name;
-}
-
-[[noreturn]] void Fail(const std::string& text) {
-  std::fprintf(stderr, "bench_app: %s\n", text.c_str());
-  std::exit(1);
-}
-
-struct Started {
-  UniqueProcess process;
-  UniqueThread thread;
-};
-
-Started Start(const std::string& commandLine) {
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  std::string line = commandLine;
-  if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info)) {
-    Fail("cannot start " + commandLine);
-  }
-  return {UniqueProcess(info.hProcess), UniqueThread(info.hThread)};
-}
-
-void Pump() {
-  MSG message;
-  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
-}
-
-// Waits for `event`, pumping this thread's messages: a notify-icon call of
-// the started program may need them.
-bool WaitPumping(HANDLE event, DWORD timeoutMs) {
-  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-    if (left.count() <= 0) return false;
-    const DWORD result = ::MsgWaitForMultipleObjects(1, &event, FALSE,
-                                                     static_cast<DWORD>(left.count()), QS_ALLINPUT);
-    if (result == WAIT_OBJECT_0) return true;
-    Pump();
-  }
-}
 
 struct Memory {
   double workingSetKiB = 0;

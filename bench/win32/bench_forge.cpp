@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/win32/bench_support.h"
 #include "platform/notify_records.h"
 #include "platform/process_contracts.h"
 #include "platform/win32/handle_cast.h"
@@ -37,6 +38,9 @@
 
 namespace {
 
+using corvelle::bench::Beside;
+using corvelle::bench::Fail;
+using corvelle::bench::WaitPumping;
 using Clock = std::chrono::steady_clock;
 using corvelle::TrayNotifyRecord;
 using corvelle::win32::UniqueEvent;
@@ -44,36 +48,6 @@ using corvelle::win32::UniqueMapping;
 using corvelle::win32::UniqueProcess;
 using corvelle::win32::UniqueThread;
 using corvelle::win32::UniqueView;
-
-std::string Beside(const std::string& name) {
-  char exe[MAX_PATH] = {};
-  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string folder(exe);
-  folder.resize(folder.find_last_of('\\') + 1);
-  return folder + name;
-}
-
-[[noreturn]] void Fail(const std::string& text) {
-  std::fprintf(stderr, "bench_forge: %s\n", text.c_str());
-  std::exit(1);
-}
-
-void Pump() {
-  MSG message;
-  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
-}
-
-bool WaitPumping(HANDLE event, DWORD timeoutMs) {
-  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-    if (left.count() <= 0) return false;
-    const DWORD result = ::MsgWaitForMultipleObjects(1, &event, FALSE,
-                                                     static_cast<DWORD>(left.count()), QS_ALLINPUT);
-    if (result == WAIT_OBJECT_0) return true;
-    Pump();
-  }
-}
 
 HWND ReportWindow() {
   const UniqueMapping block(::OpenFileMappingA(FILE_MAP_READ, FALSE, corvelle::HookBlockName));

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/hook_link.h"
+#include "bench/win32/bench_support.h"
 #include "platform/process_contracts.h"
 #include "tray/owned_tray_icon_list.h"
 #include "platform/win32/handle_cast.h"
@@ -41,6 +42,7 @@
 
 namespace {
 
+using corvelle::bench::Pump;
 using Clock = std::chrono::steady_clock;
 using corvelle::win32::UniqueEvent;
 using corvelle::win32::UniqueHandle;
@@ -58,11 +60,6 @@ constexpr UINT kIconId = 1;
 constexpr corvelle::HookLinkOptions kHookLink =
     sizeof(void*) == 8 ? corvelle::HookLinkOptions{corvelle::Hook64LibraryName, false}
                        : corvelle::HookLinkOptions{};
-
-void Pump() {
-  MSG message;
-  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
-}
 
 // The calls that reached the notification area.
 std::atomic<int> g_trayCalls{0};

@@ -51,12 +51,16 @@
 #include <utility>
 #include <vector>
 
+#include "bench/win32/bench_support.h"
 #include "platform/process_contracts.h"
 #include "platform/registry.h"
 #include "platform/win32/handles.h"
 
 namespace {
 
+using corvelle::bench::Beside;
+using corvelle::bench::Fail;
+using corvelle::bench::Pump;
 using corvelle::win32::UniqueEvent;
 using corvelle::win32::UniqueProcess;
 using corvelle::win32::UniqueThread;
@@ -75,26 +79,8 @@ std::int64_t Now() {
 
 std::int64_t Ms(double ms) { return static_cast<std::int64_t>(ms * g_frequency / 1000.0); }
 
-std::string Beside(const std::string& name) {
-  char exe[MAX_PATH] = {};
-  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string folder(exe);
-  folder.resize(folder.find_last_of('\\') + 1);
-  return folder + name;
-}
-
 bool Exists(const std::string& path) {
   return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-[[noreturn]] void Fail(const std::string& text) {
-  std::fprintf(stderr, "bench_load: %s\n", text.c_str());
-  std::exit(1);
-}
-
-void Pump() {
-  MSG message;
-  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
 }
 
 // Waits `ms`, or until `done` holds, pumping this thread's messages.
@@ -117,16 +103,7 @@ void PumpFor(double ms) {
 }
 
 UniqueProcess Start(const std::string& commandLine) {
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  std::string line = commandLine;
-  if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info)) {
-    Fail("cannot start " + commandLine);
-  }
-  ::CloseHandle(info.hThread);
-  return UniqueProcess(info.hProcess);
+  return corvelle::bench::Start(commandLine).process;
 }
 
 // --- The stand-in notification area ------------------------------------------
