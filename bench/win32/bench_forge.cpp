@@ -26,7 +26,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,6 +34,7 @@
 #include "platform/process_contracts.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/hook_block.h"
 
 namespace {
 
@@ -44,20 +44,8 @@ using corvelle::bench::WaitPumping;
 using Clock = std::chrono::steady_clock;
 using corvelle::TrayNotifyRecord;
 using corvelle::win32::UniqueEvent;
-using corvelle::win32::UniqueMapping;
 using corvelle::win32::UniqueProcess;
 using corvelle::win32::UniqueThread;
-using corvelle::win32::UniqueView;
-
-HWND ReportWindow() {
-  const UniqueMapping block(::OpenFileMappingA(FILE_MAP_READ, FALSE, corvelle::HookBlockName));
-  if (!block) return nullptr;
-  const UniqueView view(::MapViewOfFile(block.get(), FILE_MAP_READ, 0, 0, corvelle::HookBlockSize));
-  if (!view) return nullptr;
-  std::uint32_t window = 0;
-  std::memcpy(&window, view.get(), sizeof window);
-  return corvelle::win32::ToHwnd(window);
-}
 
 // A window on a thread of its own that never fetches a message after
 // making it, until told to end.
@@ -172,7 +160,7 @@ int main(int argc, char** argv) {
   const UniqueProcess corvelle(info.hProcess);
   const UniqueThread corvelleThread(info.hThread);
   if (!WaitPumping(started.get(), 30000)) Fail("corvelle.exe did not finish its set-up");
-  const HWND list = ReportWindow();
+  const HWND list = corvelle::win32::HookReportWindow();
   if (list == nullptr) Fail("no report window");
   ::Sleep(2000);  // let the start's broadcast and its answers settle
   const double workingSetBefore = WorkingSetKiB(corvelle.get());

@@ -55,6 +55,7 @@
 #include "platform/process_contracts.h"
 #include "platform/registry.h"
 #include "platform/win32/handles.h"
+#include "tests/e2e/harness/switch_watch.h"
 
 namespace {
 
@@ -71,11 +72,7 @@ constexpr char kHiddenEntryKey[] = "Software\\Wystan\\Corvelle\\TrayIconManager\
 
 std::int64_t g_frequency = 1;
 
-std::int64_t Now() {
-  LARGE_INTEGER counter;
-  ::QueryPerformanceCounter(&counter);
-  return counter.QuadPart;
-}
+std::int64_t Now() { return corvelle::e2e::PerformanceNow(); }
 
 std::int64_t Ms(double ms) { return static_cast<std::int64_t>(ms * g_frequency / 1000.0); }
 
@@ -167,54 +164,6 @@ class StandInTray {
 
   std::thread thread_;
   std::atomic<DWORD> threadId_{0};
-};
-
-// --- When the hook's reporting switch was on --------------------------------
-
-// Polls the switch; an interval runs from the first look that saw it on to
-// the last one, so a call wholly inside it was made with the switch on.
-class SwitchWatch {
- public:
-  SwitchWatch() : thread_([this] { Run(); }) {}
-  ~SwitchWatch() {
-    stop_ = true;
-    thread_.join();
-  }
-  bool On() const { return on_; }
-  std::vector<std::pair<std::int64_t, std::int64_t>> Intervals() {
-    const std::lock_guard lock(lock_);
-    auto result = intervals_;
-    if (on_) result.emplace_back(since_, last_);
-    return result;
-  }
-
- private:
-  void Run() {
-    while (!stop_) {
-      // Seen on, the switch was on from before the look to after it: a
-      // stretch starts after the look and ends before it.
-      const std::int64_t before = Now();
-      const UniqueEvent event(::OpenEventA(SYNCHRONIZE, FALSE, corvelle::HookReportingSwitchName));
-      const bool on = event && ::WaitForSingleObject(event.get(), 0) == WAIT_OBJECT_0;
-      const std::int64_t after = Now();
-      {
-        const std::lock_guard lock(lock_);
-        if (on && !on_) since_ = after;
-        if (!on && on_) intervals_.emplace_back(since_, last_);
-        if (on) last_ = before;
-      }
-      on_ = on;
-      ::Sleep(2);
-    }
-  }
-
-  std::mutex lock_;
-  std::vector<std::pair<std::int64_t, std::int64_t>> intervals_;
-  std::int64_t since_ = 0;
-  std::int64_t last_ = 0;
-  std::atomic<bool> on_{false};
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
 };
 
 // --- The busy programs ---------------------------------------------------------
@@ -485,7 +434,7 @@ void RunBursts(const std::string& client, const char* clientExeName) {
     Fail("cannot remember the clients' icons hidden");
   }
   TaskbarListener listener;
-  SwitchWatch watch;
+  corvelle::e2e::SwitchWatch watch;
   Clients clients(client, 10, 20, 20);
   PumpFor(1000);
 

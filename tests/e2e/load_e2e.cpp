@@ -12,16 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,6 +27,7 @@
 #include "platform/win32/handles.h"
 #include "platform/win32/window_base.h"
 #include "tests/e2e/harness/harness.h"
+#include "tests/e2e/harness/switch_watch.h"
 
 namespace corvelle::e2e {
 namespace {
@@ -38,60 +36,12 @@ using namespace std::chrono_literals;
 
 constexpr int kClients = 10;
 
-std::int64_t Now() {
-  LARGE_INTEGER counter;
-  ::QueryPerformanceCounter(&counter);
-  return counter.QuadPart;
-}
+std::int64_t Now() { return PerformanceNow(); }
 
 bool In64BitPrefix() {
   BOOL wow64 = FALSE;
   return ::IsWow64Process(::GetCurrentProcess(), &wow64) && wow64;
 }
-
-// When the hook's reporting switch was on: from the first look that saw it
-// on to the last, so that a call wholly inside was made with it on.
-class SwitchWatch {
- public:
-  SwitchWatch() : thread_([this] { Run(); }) {}
-  ~SwitchWatch() {
-    stop_ = true;
-    thread_.join();
-  }
-  std::vector<std::pair<std::int64_t, std::int64_t>> Intervals() {
-    const std::lock_guard lock(lock_);
-    auto result = intervals_;
-    if (on_) result.emplace_back(since_, last_);
-    return result;
-  }
-
- private:
-  void Run() {
-    while (!stop_) {
-      // Seen on, the switch was on from before the look to after it: a
-      // stretch starts after the look and ends before it.
-      const std::int64_t before = Now();
-      const bool on = CorvelleReporting();
-      const std::int64_t after = Now();
-      {
-        const std::lock_guard lock(lock_);
-        if (on && !on_) since_ = after;
-        if (!on && on_) intervals_.emplace_back(since_, last_);
-        if (on) last_ = before;
-        on_ = on;
-      }
-      ::Sleep(2);
-    }
-  }
-
-  std::mutex lock_;
-  std::vector<std::pair<std::int64_t, std::int64_t>> intervals_;
-  std::int64_t since_ = 0;
-  std::int64_t last_ = 0;
-  bool on_ = false;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 // A hidden top-level window that hears "TaskbarCreated".
 class TaskbarListener final : public win32::WindowBase {

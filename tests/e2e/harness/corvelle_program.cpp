@@ -1,6 +1,5 @@
 #include "tests/e2e/harness/corvelle_program.h"
 
-#include <cstring>
 #include <utility>
 
 #include "app/hook_link.h"
@@ -9,6 +8,8 @@
 #include "platform/registry.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/hook_block.h"
+#include "tests/e2e/harness/switch_watch.h"
 #include "tests/e2e/harness/host_program.h"
 #include "tests/e2e/harness/wait.h"
 #include "tests/e2e/harness/xdotool.h"
@@ -68,10 +69,7 @@ bool RememberHidden(const char* exeName) {
 
 HWND CorvelleMainWindow() { return ::FindWindowA("CorvelleForm", "Corvelle"); }
 
-bool CorvelleReporting() {
-  const win32::UniqueEvent event(::OpenEventA(SYNCHRONIZE, FALSE, HookReportingSwitchName));
-  return event && ::WaitForSingleObject(event.get(), 0) == WAIT_OBJECT_0;
-}
+bool CorvelleReporting() { return ReportingSwitchOn(); }
 
 HWND FindChild(HWND parent, const std::string& text) {
   ChildSearch search{text};
@@ -114,15 +112,7 @@ LRESULT TestWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return Default(message, wParam, lParam);
 }
 
-HWND ReportWindow() {
-  const win32::UniqueMapping block(::OpenFileMappingA(FILE_MAP_READ, FALSE, HookBlockName));
-  if (!block) return nullptr;
-  const win32::UniqueView view(::MapViewOfFile(block.get(), FILE_MAP_READ, 0, 0, HookBlockSize));
-  if (!view) return nullptr;
-  std::uint32_t window = 0;
-  std::memcpy(&window, view.get(), sizeof window);
-  return win32::ToHwnd(window);
-}
+HWND ReportWindow() { return win32::HookReportWindow(); }
 
 bool ListHoldsIcon(WindowHandle owner, std::int32_t id) {
   const HWND list = ReportWindow();
