@@ -43,18 +43,17 @@ class WatchdogE2E : public ::testing::Test {
   }
   void TearDown() override { e2e::DeleteSettings(); }
 
-  // Starts Corvelle and waits until its hook is on and its watchdog runs.
+  // Starts Corvelle and waits until its hook is on, the programs running
+  // before it were asked for their icons (a client started before that is
+  // asked too, and its first add taken for an answer), and its watchdog runs.
   void Start() {
-    app_.emplace(e2e::ToolPath("corvelle.exe"), std::vector<std::string>{});
-    ASSERT_TRUE(e2e::WaitUntil([] { return e2e::CorvelleMainWindow() != nullptr; }))
-        << "no main window";
-    ASSERT_TRUE(e2e::WaitUntil(e2e::CorvelleReporting)) << "the hook was not switched on";
-    ASSERT_TRUE(e2e::WaitUntil([&] { return WatchdogsOf(app_->Pid()).size() == 1; }))
-        << "no watchdog";
+    app_.Start();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return WatchdogsOf(Pid()).size() == 1; })) << "no watchdog";
   }
+  std::uint32_t Pid() { return app_.Process().Pid(); }
   // The running instance's watchdog, held so that its end can be seen.
   win32::UniqueProcess Watchdog() {
-    const auto found = WatchdogsOf(app_->Pid());
+    const auto found = WatchdogsOf(Pid());
     if (found.size() != 1) return {};
     return win32::UniqueProcess(::OpenProcess(SYNCHRONIZE, FALSE, found.front()));
   }
@@ -99,7 +98,7 @@ class WatchdogE2E : public ::testing::Test {
   }
 
   e2e::TraySpy spy_;
-  std::optional<e2e::ChildProcess> app_;
+  e2e::CorvelleRun app_;
   std::optional<e2e::TrayClient> client_;
   WPARAM markers_ = 0;
 };
@@ -115,7 +114,7 @@ TEST_F(WatchdogE2E, CorvelleKilledGivesBackTheHiddenIconAndTheWindowSentToTheTra
   ASSERT_NE(trayed.window, 0u);
   spy_.Clear();
 
-  app_->Kill();
+  app_.Process().Kill();
 
   EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(window.hwnd()) != FALSE; }, 5s))
       << "the window sent to the tray is still hidden";
@@ -139,7 +138,7 @@ TEST_F(WatchdogE2E, CorvelleKilledGivesBackTheHiddenIconAndTheWindowSentToTheTra
       << "the watchdog runs on";
 
   // Nothing of the dead instance keeps the next one from starting.
-  app_.reset();
+  app_.Reset();
   Start();
 }
 
@@ -156,8 +155,8 @@ TEST_F(WatchdogE2E, ANormalExitTakesTheWatchdogAlongAndLeavesItNothingToDo) {
   ASSERT_TRUE(e2e::AnswerExit(e2e::CorvelleMainWindow(), true));
   // Pumping: the program's end posts the restore of the test's window to
   // this thread.
-  ASSERT_TRUE(e2e::WaitUntil([&] { return !app_->Running(); })) << "still running";
-  EXPECT_EQ(app_->Wait(0ms), 0u);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !app_.Running(); })) << "still running";
+  EXPECT_EQ(app_.Process().Wait(0ms), 0u);
 
   EXPECT_TRUE(e2e::ProcessEnded(watchdog)) << "the watchdog outlived the program";
   // The show was posted to this thread's window before the program ended.
