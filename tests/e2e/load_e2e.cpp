@@ -25,7 +25,6 @@
 #include "platform/process_contracts.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
-#include "platform/win32/window_base.h"
 #include "tests/e2e/harness/harness.h"
 #include "tests/e2e/harness/switch_watch.h"
 
@@ -42,24 +41,6 @@ bool In64BitPrefix() {
   BOOL wow64 = FALSE;
   return ::IsWow64Process(::GetCurrentProcess(), &wow64) && wow64;
 }
-
-// A hidden top-level window that hears "TaskbarCreated".
-class TaskbarListener final : public win32::WindowBase {
- public:
-  TaskbarListener() : message_(::RegisterWindowMessageA("TaskbarCreated")) {
-    Create({.className = "CorvelleLoadE2EListener", .exStyle = WS_EX_TOOLWINDOW});
-  }
-  ~TaskbarListener() override { Destroy(); }
-  int Told() const { return told_; }
-
- private:
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == message_) ++told_;
-    return Default(message, wParam, lParam);
-  }
-  UINT message_;
-  int told_ = 0;
-};
 
 struct Call {
   bool add;

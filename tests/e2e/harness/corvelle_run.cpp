@@ -9,7 +9,6 @@
 
 #include "platform/notify_records.h"
 #include "platform/win32/handle_cast.h"
-#include "platform/win32/window_base.h"
 #include "tests/e2e/harness/corvelle_program.h"
 #include "tests/e2e/harness/paths.h"
 #include "tests/e2e/harness/wait.h"
@@ -18,25 +17,6 @@ namespace corvelle::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A hidden top-level window of the test that hears "TaskbarCreated", as the
-// windows of every running program do.
-class TaskbarListener final : public win32::WindowBase {
- public:
-  TaskbarListener() : message_(::RegisterWindowMessageA("TaskbarCreated")) {
-    Create({.className = "CorvelleE2ETaskbarListener", .exStyle = WS_EX_TOOLWINDOW});
-  }
-  ~TaskbarListener() override { Destroy(); }
-  bool Told() const { return told_; }
-
- private:
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == message_) told_ = true;
-    return Default(message, wParam, lParam);
-  }
-  UINT message_;
-  bool told_ = false;
-};
 
 struct ClassSearch {
   const char* className;
@@ -84,7 +64,7 @@ void CorvelleRun::Start(const std::vector<std::string>& arguments) {
   ASSERT_TRUE(WaitUntil([&] { return (main_ = CorvelleMainWindow()) != nullptr; }))
       << "no main window";
   ASSERT_TRUE(WaitUntil(CorvelleReporting)) << "the hook was not switched on";
-  ASSERT_TRUE(WaitUntil([&] { return listener.Told(); }))
+  ASSERT_TRUE(WaitUntil([&] { return listener.Told() > 0; }))
       << "running programs were not asked for their icons";
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/window_base.h"
 #include "tests/e2e/harness/child_process.h"
 #include "tests/e2e/harness/tray_spy.h"
 
@@ -26,6 +27,25 @@ TrayEvent OwnIconAdd(const TraySpy& spy);
 // The first child window of the class `className`, at any depth; with
 // `top`, the first whose top edge lies within 8 pixels of that screen row.
 HWND FindChildOfClass(HWND parent, const char* className, std::optional<LONG> top = {});
+
+// A hidden top-level window of the test that hears "TaskbarCreated", as the
+// windows of every running program do, and counts how often.
+class TaskbarListener final : public win32::WindowBase {
+ public:
+  TaskbarListener() : message_(::RegisterWindowMessageA("TaskbarCreated")) {
+    Create({.className = "CorvelleE2ETaskbarListener", .exStyle = WS_EX_TOOLWINDOW});
+  }
+  ~TaskbarListener() override { Destroy(); }
+  int Told() const { return told_; }
+
+ private:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == message_) ++told_;
+    return Default(message, wParam, lParam);
+  }
+  UINT message_;
+  int told_ = 0;
+};
 
 class CorvelleRun {
  public:
