@@ -94,11 +94,11 @@ template_dir() {
 # never looks in the fonts-wine package's folder, so without a copy Marlett
 # is answered by another font and every caption button reads "0 1 r".
 WINE_FONTS_DIR=/usr/share/wine/fonts
-PREFIX_FONTS=(marlett.ttf)
+PREFIX_FONTS=(marlett.ttf tahoma.ttf tahomabd.ttf)
 
 # What the template's mark holds; a template whose mark holds anything else
 # (or none) is made again. Raise it whenever ensure_template changes.
-TEMPLATE_VERSION=2
+TEMPLATE_VERSION=3
 
 template_ready() {
   [ "$(cat "$1/.corvelle-ready" 2>/dev/null)" = "$TEMPLATE_VERSION" ]
