@@ -30,7 +30,7 @@ TImageList& CheckIcons(TForm& owner) {
   return images;
 }
 
-void AddItem(TForm& owner, TPopupMenu& menu, const char* name, TAction* action) {
+TMenuItem& AddItem(TForm& owner, TPopupMenu& menu, const char* name, TAction* action) {
   TMenuItem& item = owner.Create<TMenuItem>(name);
   if (action != nullptr) {
     item.SetAction(action);
@@ -38,6 +38,7 @@ void AddItem(TForm& owner, TPopupMenu& menu, const char* name, TAction* action) 
     item.SetCaption("-");
   }
   menu.Items().Add(item);
+  return item;
 }
 
 }  // namespace
@@ -68,9 +69,11 @@ TIconCommands::TIconCommands(TForm& owner, Platform& platform, TQvTrayGrid& grid
   aRestoreIcons.OnExecute = [this](TComponent& s) { aRestoreIconsExecute(s); };
 
   ppmnTrayIconsLst.Images = &ilCheckIcons;
-  AddItem(owner, ppmnTrayIconsLst, "itmShowIcon", &aShowIcon);
-  AddItem(owner, ppmnTrayIconsLst, "itmHideIcon", &aHideIcon);
-  AddItem(owner, ppmnTrayIconsLst, "itmHideIconIfInactive", &aHideInactiveIcon);
+  // Each state command shows the picture of the state it gives; the dot
+  // marks the icon's state now.
+  AddItem(owner, ppmnTrayIconsLst, "itmShowIcon", &aShowIcon).RadioItem = true;
+  AddItem(owner, ppmnTrayIconsLst, "itmHideIcon", &aHideIcon).RadioItem = true;
+  AddItem(owner, ppmnTrayIconsLst, "itmHideIconIfInactive", &aHideInactiveIcon).RadioItem = true;
   AddItem(owner, ppmnTrayIconsLst, "N1", nullptr);
   AddItem(owner, ppmnTrayIconsLst, "Markasnew1", &aMarkAsNew);
   AddItem(owner, ppmnTrayIconsLst, "Markasold1", &aMarkAsOld);
@@ -107,6 +110,11 @@ void TIconCommands::UpdateIconActions() {
   for (TAction* action : {&aShowIcon, &aHideIcon, &aHideInactiveIcon, &aMarkAsOld, &aMarkAsNew}) {
     action->SetEnabled(any);
   }
+  const TQvOwnedTrayIcon* icon = any ? SelectedIcon() : nullptr;
+  const bool autoHide = icon != nullptr && icon->AutoHide();
+  aShowIcon.SetChecked(icon != nullptr && !autoHide && !icon->IsHidden());
+  aHideIcon.SetChecked(icon != nullptr && !autoHide && icon->IsHidden());
+  aHideInactiveIcon.SetChecked(autoHide);
   aMoveUp.SetEnabled(any && grid_.Row() > grid_.FixedRows());
   aMoveDown.SetEnabled(any && grid_.Row() < grid_.RowCount() - 1);
   aRestoreIcons.SetEnabled(true);

@@ -1,8 +1,8 @@
 #pragma once
 // The commands on the captured icon selected in the grid (show, hide, hide
 // while inactive, mark as new or old, move up or down), "Restore icons" on the
-// whole list, the grid's context menu that offers them, and their enabled
-// state.
+// whole list, the grid's context menu that offers them, their enabled
+// state, and the mark on the state command of the selected icon's state.
 //
 // How the main window uses it: after creating the grid, construct one with
 // the form (which then owns the actions, the image list "ilCheckIcons" and the
@@ -46,7 +46,8 @@ class TIconCommands {
   void SetTrayIconList(TQvOwnedTrayIconListEx* list) { list_ = list; }
   TQvOwnedTrayIconListEx* TrayIconList() const { return list_; }
 
-  // Enables the commands that the list and the current row allow.
+  // Enables the commands that the list and the current row allow, and
+  // checks the state command of the current row's icon.
   void UpdateIconActions();
 
   void aShowIconExecute(TComponent& sender);

@@ -162,8 +162,20 @@ void TrayMenu::Popup(int x, int y) {
   platform_.windows.PostMessage(mainWindow_, msg::WM_NULL, 0, 0);
 }
 
-void TrayMenu::TrayIconMouseUp(TQvtrayIcon&, TMouseButton button) {
-  if (button == TMouseButton::mbRight) OpenAtCursor();
+void TrayMenu::TrayIconMouseUp(TQvtrayIcon& sender, TMouseButton button) {
+  if (button != TMouseButton::mbRight || MenuShowing) return;
+  // The shell shows the icon's tip once the pointer has rested on the icon,
+  // also when a quick click has opened the menu meanwhile, and the tip then
+  // covers the menu's edge: the icon has no tip while its menu is open. The
+  // icon outlives the menu: the menu runs inside its callback.
+  sender.SetTipShown(false);
+  try {
+    OpenAtCursor();
+  } catch (...) {
+    sender.SetTipShown(true);
+    throw;
+  }
+  sender.SetTipShown(true);
 }
 
 void TrayMenu::OpenAtCursor() {

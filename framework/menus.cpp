@@ -58,6 +58,7 @@ const TPropertyTable& TMenuItem::Table() {
        {"Enabled", TPropertyKind::Boolean},
        {"Visible", TPropertyKind::Boolean},
        {"Checked", TPropertyKind::Boolean},
+       {"RadioItem", TPropertyKind::Boolean},
        {"Default", TPropertyKind::Boolean},
        {"ImageIndex", TPropertyKind::Integer}});
   return table;

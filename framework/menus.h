@@ -61,6 +61,8 @@ class TMenuItem : public TComponent, private IActionClient {
   bool Enabled = true;
   bool Visible = true;
   bool Checked = false;
+  // One of a set of choices: checked, it shows a dot rather than a tick.
+  bool RadioItem = false;
   // The menu's default item, shown in bold.
   bool Default = false;
   int ImageIndex = -1;

@@ -37,7 +37,7 @@ ensure_packages() {
 NATIVE_PACKAGES=(cmake make g++ googletest libgtest-dev libbenchmark-dev ccache clang-format)
 ASAN_PACKAGES=(clang libclang-rt-14-dev)
 WIN32_PACKAGES=(cmake make ccache mingw-w64 googletest)
-WINE_PACKAGES=(wine wine32:i386 wine64 xvfb xdotool)
+WINE_PACKAGES=(wine wine32:i386 wine64 fonts-wine xvfb xdotool)
 # Everything, for the scripts that do everything.
 BASE_PACKAGES=("${NATIVE_PACKAGES[@]}" "${ASAN_PACKAGES[@]}" mingw-w64 "${WINE_PACKAGES[@]}" nsis)
 
@@ -90,13 +90,40 @@ template_dir() {
   if [ "$WINE_ARCH" = win64 ]; then echo "$WINE_DIR/template64"; else echo "$WINE_DIR/template"; fi
 }
 
+# Wine's own fonts that every prefix gets in its windows/Fonts. Wine here
+# never looks in the fonts-wine package's folder, so without a copy Marlett
+# is answered by another font and every caption button reads "0 1 r".
+WINE_FONTS_DIR=/usr/share/wine/fonts
+PREFIX_FONTS=(marlett.ttf tahoma.ttf tahomabd.ttf)
+
+# What the template's mark holds; a template whose mark holds anything else
+# (or none) is made again. Raise it whenever ensure_template changes.
+TEMPLATE_VERSION=3
+
+template_ready() {
+  [ "$(cat "$1/.corvelle-ready" 2>/dev/null)" = "$TEMPLATE_VERSION" ]
+}
+
+# Copies PREFIX_FONTS into the prefix `$1`; programs started afterwards use them.
+install_prefix_fonts() {
+  local fonts="$1/drive_c/windows/Fonts" font
+  mkdir -p "$fonts" || return 1
+  for font in "${PREFIX_FONTS[@]}"; do
+    if [ ! -f "$WINE_FONTS_DIR/$font" ]; then
+      log "$WINE_FONTS_DIR/$font is missing (package fonts-wine)"
+      return 1
+    fi
+    cp "$WINE_FONTS_DIR/$font" "$fonts/$font" || return 1
+  done
+}
+
 # Boots the template prefix once (per kind), with a virtual desktop, so that
 # windows are not X11 windows of their own (on a bare X server, without a
 # window manager, each visible window would cost seconds when it goes away).
 ensure_template() {
   local template
   template=$(template_dir)
-  [ -f "$template/.corvelle-ready" ] && return 0
+  template_ready "$template" && return 0
   log "creating the $WINE_ARCH Wine prefix template (once)"
   rm -rf "$template"
   mkdir -p "$WINE_DIR"
@@ -106,14 +133,15 @@ ensure_template() {
   WINEPREFIX="$template" wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default \
     /d 1024x768 /f >/dev/null 2>&1
   WINEPREFIX="$template" wineserver -w
-  touch "$template/.corvelle-ready"
+  install_prefix_fonts "$template" || return 1
+  echo "$TEMPLATE_VERSION" >"$template/.corvelle-ready"
 }
 
 # A prefix copied from the template in a fraction of a second: hard links,
 # except for the registry files, which wineserver rewrites in place.
 copy_prefix() {
   local target=$1 file template
-  ensure_template
+  ensure_template || return 1
   template=$(template_dir)
   rm -rf "$target"
   cp -al "$template" "$target"

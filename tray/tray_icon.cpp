@@ -66,6 +66,12 @@ void TQvtrayIcon::SetTip(std::string tip) {
   UpdateIcon();
 }
 
+void TQvtrayIcon::SetTipShown(bool shown) {
+  if (shown == tipShown_) return;
+  tipShown_ = shown;
+  UpdateIcon();
+}
+
 std::string TQvtrayIcon::GetExeName() {
   if (!platform_.windows.IsWindow(Wnd)) {
     exeNameCache_.clear();
@@ -135,7 +141,7 @@ void TQvtrayIcon::FillIconData() {
   IconData.uFlags = nim::NIF_MESSAGE | nim::NIF_ICON | nim::NIF_TIP;
   IconData.uCallbackMessage = TrayCallbackMessage;
   IconData.hIcon = Icon;
-  IconData.SetTip(Tip);
+  IconData.SetTip(tipShown_ ? Tip : std::string());
 }
 
 }  // namespace corvelle

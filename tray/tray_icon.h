@@ -49,6 +49,11 @@ class TQvtrayIcon {
   void UpdateIcon();
   bool SetVisible(bool visible);
   void SetTip(std::string tip);
+  // While false the notification area gets an empty tip, so that it shows
+  // none (over a menu opened from the icon, say); Tip itself is kept and
+  // shown again once this is true.
+  void SetTipShown(bool shown);
+  bool TipShown() const { return tipShown_; }
   std::string GetExeName();
 
   WindowHandle Handle() const { return window_->Handle(); }
@@ -99,6 +104,7 @@ class TQvtrayIcon {
 
   std::string exeNameCache_;
   std::shared_ptr<IMessageWindow> window_;
+  bool tipShown_ = true;
 };
 
 }  // namespace corvelle

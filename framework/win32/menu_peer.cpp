@@ -140,11 +140,24 @@ class Win32MenuPeer final : public IMenuPeer {
                              ? reinterpret_cast<const char*>(static_cast<UINT_PTR>(item.Command()))
                              : item.Caption().c_str();
       if (!::AppendMenuA(menu, flags, id, data)) continue;
+      if (item.RadioItem) MarkAsRadio(menu);
       if (!ownerDraw) ShowImage(menu, item);
       // From here the submenu is destroyed with its parent menu.
       if (sub) handles_[&item] = sub.release();
       if (item.Default) ::SetMenuDefaultItem(menu, item.Command(), FALSE);
     }
+  }
+
+  // The last item's check becomes a dot. AppendMenu takes no such flag: its
+  // bit means check bitmaps there.
+  static void MarkAsRadio(HMENU menu) {
+    const UINT last = static_cast<UINT>(::GetMenuItemCount(menu) - 1);
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE;
+    if (!::GetMenuItemInfoA(menu, last, TRUE, &info)) return;
+    info.fType |= MFT_RADIOCHECK;
+    ::SetMenuItemInfoA(menu, last, TRUE, &info);
   }
 
   // The item's picture of the image list beside its caption (a menu that

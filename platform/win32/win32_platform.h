@@ -2,6 +2,8 @@
 // The real platform: one instance of every Win32 facility, handed to the core
 // as one Platform.
 
+#include <cstdint>
+
 #include "platform/platform.h"
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_files.h"
@@ -21,6 +23,15 @@ class Win32Platform {
   Win32Platform() = default;
   Win32Platform(const Win32Platform&) = delete;
   Win32Platform& operator=(const Win32Platform&) = delete;
+  // Notify workers still at work (a call queued with a delay, a re-add
+  // queued just before the end) call the shell and the timers: they finish
+  // before those go, so that their calls are made and none runs into a
+  // destroyed object. A shell call that hangs past the bound is given up.
+  ~Win32Platform() { shell_.WaitForWorkers(kWorkersBoundMs); }
+
+  // Far above one shell call, which the taskbar answers or gives up within a
+  // few seconds.
+  static constexpr std::uint32_t kWorkersBoundMs = 10000;
 
   Platform& platform() { return platform_; }
   operator Platform&() { return platform_; }

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <exception>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -34,6 +36,31 @@ class Win32Process final : public IProcess {
 };
 
 }  // namespace
+
+// The number of workers still running, and an event that is set while it is
+// zero; the two change together under the lock.
+struct Win32Shell::Workers {
+  std::mutex mutex;
+  std::size_t running = 0;
+  UniqueEvent idle{::CreateEventA(nullptr, TRUE, TRUE, nullptr)};
+
+  void Enter() {
+    std::lock_guard lock(mutex);
+    if (running++ == 0) ::ResetEvent(idle.get());
+  }
+  void Leave() {
+    std::lock_guard lock(mutex);
+    if (--running == 0) ::SetEvent(idle.get());
+  }
+};
+
+Win32Shell::Win32Shell() : workers_(std::make_shared<Workers>()) {
+  if (!workers_->idle) throw std::runtime_error("no event for the shell's workers");
+}
+
+bool Win32Shell::WaitForWorkers(std::uint32_t timeoutMs) {
+  return WaitAnsweringSentMessages(workers_->idle.get(), timeoutMs) == WaitResult::kSignaled;
+}
 
 #ifndef _WIN64
 static_assert(NOTIFYICONDATAA_V1_SIZE == NotifyIconData::kSize);
@@ -66,17 +93,23 @@ bool Win32Shell::SetNotifyVersion(WindowHandle window, std::uint32_t id, std::ui
 }
 
 void Win32Shell::StartWorker(std::function<void()> work) {
+  workers_->Enter();
   try {
-    std::thread([work = std::move(work)] {
+    std::thread([work = std::move(work), workers = workers_]() mutable {
       try {
         work();
       } catch (...) {
         // A worker's outcome is never observed, and an exception must not
         // end the program.
       }
+      // What the work holds goes before the worker counts itself out: after
+      // that, the shell it refers to may be gone.
+      work = nullptr;
+      workers->Leave();
     }).detach();
   } catch (const std::exception&) {
     // No thread could be made: the call is lost, as a failed call would be.
+    workers_->Leave();
   }
 }
 

@@ -439,11 +439,7 @@ TEST_F(HookE2E, AFrozenListCostsAProgramOneBoundedWaitAndIsAskedAgainLater) {
       15s));
 }
 
-// Off for now: in about one run in two, a thread of this test's own process
-// faults on executing address 0 (Wine starts its debugger, which holds the
-// run until the suite's time-out when it happens mid-test). Until that is
-// found, HeldIconsTest and bench_hook's frozen_held group show the rule.
-TEST_F(HookE2E, DISABLED_AFrozenListsHeldBackIconStaysHeldBackAndOnlyItsDeletePasses) {
+TEST_F(HookE2E, AFrozenListsHeldBackIconStaysHeldBackAndOnlyItsDeletePasses) {
   link.LoadHookLibrary(list.Handle());
   e2e::TrayClient held({"add id=1 tip=one", "add id=2 tip=two"});
   e2e::TrayClient other({"add id=1 tip=other"});

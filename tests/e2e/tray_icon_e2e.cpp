@@ -7,6 +7,7 @@
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/win32_platform.h"
 #include "tests/e2e/harness/harness.h"
+#include "tray/notify_call_queue.h"
 #include "tray/tray_icon.h"
 
 namespace corvelle {
@@ -101,6 +102,30 @@ TEST(TrayIconCallbackE2E, OtherMessagesGetTheDefaultAnswer) {
   ::SetWindowTextA(win32::ToHwnd(icon.Handle()), "probe");
   ::GetWindowTextA(win32::ToHwnd(icon.Handle()), title, sizeof title);
   EXPECT_STREQ(title, "probe");
+}
+
+TEST(TrayIconWorkersE2E, CallsStillQueuedWhenThePlatformGoesAreMadeFirst) {
+  // Re-adds queued with a delay just before the program ends: the platform
+  // waits for its workers, which would otherwise wake to call a destroyed
+  // shell (and execute address 0 through its abstract base's table).
+  e2e::TraySpy spy;
+  std::vector<std::uint32_t> ids;
+  {
+    win32::Win32Platform win;
+    for (std::uint32_t id : {61u, 62u, 63u}) {
+      NotifyIconData data;
+      data.hWnd = spy.Handle();
+      data.uID = id;
+      data.uFlags = nim::NIF_TIP;
+      data.SetTip("late");
+      NotifyCallQueue::Of(win).Push(nim::NIM_ADD, data, 0, 300 + 100 * (id - 61));
+      ids.push_back(id);
+    }
+  }
+  for (std::uint32_t id : ids) {
+    EXPECT_EQ(Messages(spy.EventsOf(spy.Handle(), id)), std::vector<std::uint32_t>{nim::NIM_ADD})
+        << id << e2e::Describe(spy.Events());
+  }
 }
 
 }  // namespace

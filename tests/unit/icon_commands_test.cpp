@@ -94,6 +94,46 @@ TEST_F(IconCommandsTest, MenuHoldsTheCommandsInOrder) {
   EXPECT_EQ(commands.aHideInactiveIcon.ImageIndex(), 2);
 }
 
+TEST_F(IconCommandsTest, MenuMarksTheCommandOfTheSelectedIconsStateAndKeepsItsPictures) {
+  AddIcons(2);
+  TMenuItem& items = commands.ppmnTrayIconsLst.Items();
+  auto marks = [&] {
+    commands.ppmnTrayIconsLst.Popup(0, 0);  // no peer: only its OnPopup runs
+    std::vector<bool> checked;
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_TRUE(items.Items(i).RadioItem) << i;
+      EXPECT_EQ(items.Items(i).ImageIndex, static_cast<int>(i)) << "the picture of its state";
+      checked.push_back(items.Items(i).Checked);
+    }
+    return checked;
+  };
+  const struct {
+    const char* state;
+    bool autoHide;
+    bool hidden;
+    std::vector<bool> checked;  // show, hide, hide while inactive
+  } cases[] = {
+      {"shown", false, false, {true, false, false}},
+      {"hidden", false, true, {false, true, false}},
+      {"hidden while inactive", true, true, {false, false, true}},
+      {"hidden while inactive, shown now", true, false, {false, false, true}},
+  };
+  for (const auto& c : cases) {
+    TQvOwnedTrayIcon& icon = list.Items(1);
+    icon.SetAutoHide(false);
+    icon.SetHidden(c.hidden);
+    icon.SetAutoHide(c.autoHide);
+    grid.SetRow(1);
+    EXPECT_EQ(marks(), c.checked) << c.state;
+    // The other row's icon is shown: its menu marks "Show icon".
+    grid.SetRow(0);
+    EXPECT_EQ(marks(), (std::vector<bool>{true, false, false})) << c.state;
+  }
+  while (list.Count() > 0) list.DeleteIcon(0);
+  grid.UpdateRowCount();
+  EXPECT_EQ(marks(), (std::vector<bool>{false, false, false})) << "no icon, no mark";
+}
+
 TEST_F(IconCommandsTest, StateCommandsActOnTheSelectedIcon) {
   AddIcons(2);
   grid.SetRow(1);

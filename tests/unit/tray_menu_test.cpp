@@ -227,6 +227,36 @@ TEST_F(TrayMenuTest, TheOwnIconOpensOneMenuAtTheCursorAndWMNullFollows) {
   EXPECT_EQ(fake.windows.posted.size(), 2u);
 }
 
+TEST_F(TrayMenuTest, TheOwnIconHasNoTipWhileItsMenuIsOpen) {
+  ownIcon.ShowIcon();
+  auto tips = [&] {
+    std::vector<std::string> result;
+    for (const fake::NotifyCall& call : fake.shell.calls) {
+      if (call.message == nim::NIM_MODIFY) result.push_back(call.data.Tip());
+    }
+    return result;
+  };
+  peer_->whileOpen = [&] {
+    EXPECT_EQ(tips(), std::vector<std::string>{""}) << "closed as the menu opens";
+    tray.TrayIconMouseUp(ownIcon, TMouseButton::mbRight);  // a second click changes nothing
+    EXPECT_EQ(tips(), std::vector<std::string>{""});
+  };
+  tray.TrayIconMouseUp(ownIcon, TMouseButton::mbRight);
+  EXPECT_EQ(tips(), (std::vector<std::string>{"", "Corvelle"}));
+  EXPECT_EQ(ownIcon.Tip, "Corvelle");
+
+  // A tip changed meanwhile is the one that comes back, also after a menu
+  // that failed.
+  peer_->whileOpen = [&] {
+    ownIcon.SetTip("Corvelle - 2 icons hidden");
+    throw std::runtime_error("no menu");
+  };
+  EXPECT_THROW(tray.TrayIconMouseUp(ownIcon, TMouseButton::mbRight), std::runtime_error);
+  EXPECT_EQ(tips(),
+            (std::vector<std::string>{"", "Corvelle", "", "", "Corvelle - 2 icons hidden"}));
+  EXPECT_TRUE(ownIcon.TipShown());
+}
+
 TEST_F(TrayMenuTest, TheHotKeyOpensTheMenuAtTheNotificationArea) {
   // No taskbar: at the cursor.
   tray.ShowTrayMenuAtTray();
