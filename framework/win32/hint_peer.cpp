@@ -37,7 +37,7 @@ class HintPeer final : public WindowBase, public IControlPeer, public IHintWindo
   }
   TRect CalcHintRect(int maxWidth, std::string_view text) override {
     const WindowDc dc(hwnd());
-    const SelectedObject font(dc.get(), GuiFont());
+    const SelectedObject font(dc.get(), GuiFont(hwnd()));
     RECT r{0, 0, maxWidth, 0};
     ::DrawTextA(dc.get(), text.data(), static_cast<int>(text.size()), &r,
                 DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK);
@@ -63,7 +63,7 @@ class HintPeer final : public WindowBase, public IControlPeer, public IHintWindo
       RECT r{};
       ::GetClientRect(hwnd(), &r);
       ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_INFOBK));
-      const SelectedObject font(dc, GuiFont());
+      const SelectedObject font(dc, GuiFont(hwnd()));
       ::SetBkMode(dc, TRANSPARENT);
       ::SetTextColor(dc, ::GetSysColor(COLOR_INFOTEXT));
       r.left += 3;
