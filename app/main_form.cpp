@@ -288,10 +288,11 @@ void TfrmMain::FormResize() {
 void TfrmMain::ChangeDpi(int dpi, std::optional<TRect> suggested) {
   if (dpi <= 0) return;
   SetDpi(dpi);
-  if (suggested) {
-    const TRect place = MainFormPlace(*suggested, dpi);
-    SetBounds(place.left, place.top, place.Width(), place.Height());
-  }
+  // Without a suggestion the window keeps its place and takes the size the
+  // new DPI gives it.
+  const TRect place = MainFormPlace(
+      suggested.value_or(TRect{Left(), Top(), Left() + Width(), Top() + Height()}), dpi);
+  SetBounds(place.left, place.top, place.Width(), place.Height());
   ArrangeMainForm(*this);
   FitGridColumn();
 }

@@ -101,11 +101,11 @@ void ArrangeOptions(TfrmMain& form, const Placer& place) {
   place(form.chbxNotLoadAtStartup, page, 8, 46, 302, 17);
   // The hot keys: each mark beside its editor wraps to two lines.
   place(form.lblTrayIconManager, page, 8, 71, 116, 16);
-  place(form.hkTrayIconManager, page, 126, 67, 84, 21);
-  place(form.lblTrayIconManagerInUse, page, 214, 63, 96, 27);
+  place(form.hkTrayIconManager, page, 126, 67, 94, 21);
+  place(form.lblTrayIconManagerInUse, page, 222, 63, 88, 27);
   place(form.lblShowTrayMenu, page, 8, 97, 116, 16);
-  place(form.hkShowTrayMenu, page, 126, 93, 84, 21);
-  place(form.lblShowTrayMenuInUse, page, 214, 91, 96, 27);
+  place(form.hkShowTrayMenu, page, 126, 93, 94, 21);
+  place(form.lblShowTrayMenuInUse, page, 222, 91, 88, 27);
 
   TGroupBox& list = form.grbxTrayIconList;
   place(list, page, 4, 119, 306, 132);
