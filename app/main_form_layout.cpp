@@ -102,7 +102,7 @@ void ArrangeOptions(TfrmMain& form, const Placer& place) {
   // The hot keys: each mark beside its editor wraps to two lines.
   place(form.lblTrayIconManager, page, 8, 71, 116, 16);
   place(form.hkTrayIconManager, page, 126, 67, 94, 21);
-  place(form.lblTrayIconManagerInUse, page, 222, 63, 88, 27);
+  place(form.lblTrayIconManagerInUse, page, 222, 64, 88, 27);
   place(form.lblShowTrayMenu, page, 8, 97, 116, 16);
   place(form.hkShowTrayMenu, page, 126, 93, 94, 21);
   place(form.lblShowTrayMenuInUse, page, 222, 91, 88, 27);
