@@ -373,6 +373,11 @@ WindowHandle TfrmMain::ApplicationWindow() {
 void TfrmMain::MinimizeWindowToTray(WindowHandle window) {
   // No window in front, or one of the program's own: nothing to hide.
   if (window == 0 || window == Handle() || window == ApplicationWindow()) return;
+  // The root owner of the main window is the application's hidden window.
+  if (const TApplication* application = Application();
+      application != nullptr && window == application->Handle) {
+    return;
+  }
   if (!running_.TrayedWindowIcons) return;
   running_.TrayedWindowIcons->MinimizeWindowToTray(window);
 }

@@ -268,5 +268,17 @@ TEST_F(MainFormLayoutTest, ATallerWindowGivesTheListMoreRows) {
   EXPECT_EQ(grid.ColWidth(), grid.Width() - 4 - 17);
 }
 
+// The window belongs to the application's hidden window (no taskbar button of
+// its own); with it in front, the hot key that sends a window to the tray
+// finds that hidden window at the end of the owner chain and leaves it be.
+TEST_F(MainFormLayoutTest, TheMinimiseHotKeyLeavesTheApplicationWindowAlone) {
+  application->Handle = fake.windows.AddWindow(fake.windows.ownProcessId, "CorvelleApplication");
+  TfrmMain& form = StartAt(96);
+  fake.windows.Window(form.Handle()).owner = application->Handle;
+  fake.windows.Activate(form.Handle());
+  form.hkMainHotKeys2HotKey();
+  EXPECT_EQ(form.Running().TrayedWindowIcons->Count(), 0u);
+}
+
 }  // namespace
 }  // namespace corvelle
