@@ -99,6 +99,23 @@ std::optional<int> FirstRowHeight(HWND grid, std::string& seen) {
   return std::nullopt;
 }
 
+// Whether the thread of `window` is in the system's loop that moves or sizes
+// a window, which only the release of the mouse button ends.
+bool InMoveSize(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  const DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
+  return ::GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMOVESIZE) != 0;
+}
+
+// Waits until the drag of `window` has ended; the release is given again
+// only when the loop still runs after a generous wait, which it would have
+// left had the release arrived.
+bool DragEnded(HWND window) {
+  if (e2e::WaitUntil([&] { return !InMoveSize(window); })) return true;
+  return e2e::Xdotool({"mouseup", "1"}) && e2e::WaitUntil([&] { return !InMoveSize(window); });
+}
+
 class MainWindowE2E : public ::testing::Test {
  protected:
   void SetUp() override { e2e::DeleteSettings(); }
@@ -174,6 +191,7 @@ TEST_F(MainWindowE2E, AWindowMovedAndMadeTallerOpensWhereAndAsLargeAsItWasLeft) 
                            std::to_string(toY), "mouseup", "1"});
     };
     ASSERT_TRUE(drag(x, y, x + 150, y + 40));
+    ASSERT_TRUE(DragEnded(main));
     ASSERT_TRUE(e2e::WaitUntil([&] { return WindowRect(main).left == before.left + 150; }))
         << Describe(WindowRect(main));
     const RECT moved = WindowRect(main);
@@ -183,6 +201,7 @@ TEST_F(MainWindowE2E, AWindowMovedAndMadeTallerOpensWhereAndAsLargeAsItWasLeft) 
     const int edgeX = moved.left + 165;
     const int edgeY = moved.bottom - 2;
     ASSERT_TRUE(drag(edgeX, edgeY, edgeX, edgeY + 120));
+    ASSERT_TRUE(DragEnded(main));
     ASSERT_TRUE(e2e::WaitUntil([&] { return WindowRect(main).bottom == moved.bottom + 120; }))
         << Describe(WindowRect(main));
     left = WindowRect(main);
