@@ -268,6 +268,23 @@ TEST_F(MainFormLayoutTest, ATallerWindowGivesTheListMoreRows) {
   EXPECT_EQ(grid.ColWidth(), grid.Width() - 4 - 17);
 }
 
+// Where the user leaves the window is what the settings keep, and where the
+// next run opens it; a stored width other than the design's is not taken.
+TEST_F(MainFormLayoutTest, TheWindowOpensWhereAndAsLargeAsTheUserLeftIt) {
+  TfrmMain& form = StartAt(96);
+  form.UserBoundsChanged({140, 90, 470, 835}, {322, 718});
+  Stop();
+  EXPECT_EQ(Setting("Left"), "140");
+  EXPECT_EQ(Setting("Top"), "90");
+  EXPECT_EQ(Setting("Width"), "330");
+  EXPECT_EQ(Setting("Height"), "745");
+
+  SetSetting("Width", "900");
+  NewApplication();
+  TfrmMain& again = StartAt(96);
+  EXPECT_EQ(BoundsOf(again), (TRect{140, 90, 470, 835}));
+}
+
 // The window belongs to the application's hidden window (no taskbar button of
 // its own); with it in front, the hot key that sends a window to the tray
 // finds that hidden window at the end of the owner chain and leaves it be.
