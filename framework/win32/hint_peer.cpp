@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/win32/gdi_canvas.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/window_base.h"
@@ -42,7 +43,9 @@ class HintPeer final : public WindowBase, public IControlPeer, public IHintWindo
     ::DrawTextA(dc.get(), text.data(), static_cast<int>(text.size()), &r,
                 DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK);
     // Room for the border and a little air around the text.
-    return {0, 0, r.right + 8, r.bottom + 4};
+    const int dpi = WindowDpi(hwnd());
+    return {0, 0, r.right + ::MulDiv(8, dpi, USER_DEFAULT_SCREEN_DPI),
+            r.bottom + ::MulDiv(4, dpi, USER_DEFAULT_SCREEN_DPI)};
   }
 
  protected:
