@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -139,6 +140,7 @@ void TfrmMain::WireHandlers() {
     FormKeyDown(key, shift);
   };
   OnShow = run(&TfrmMain::FormShow);
+  OnResize = run(&TfrmMain::FormResize);
   pgctrlMain.OnChange = run(&TfrmMain::pgctrlMainChange);
   cbbxLanguage.OnChange = run(&TfrmMain::cbbxLanguageChange);
   chbxHideTrayIcon.OnClick = run(&TfrmMain::chbxHideTrayIconClick);
@@ -233,10 +235,23 @@ std::optional<LResult> TfrmMain::WndProc(std::uint32_t message, WParam wParam, L
     case msg::WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MinMaxInfo*>(lParam);
       if (info == nullptr) return std::nullopt;
-      info->minTrackSize[0] = DesignToPixels(MainFormWidth);
-      info->minTrackSize[1] = DesignToPixels(MainFormHeight);
-      info->maxTrackSize[0] = DesignToPixels(MainFormWidth);
-      info->maxTrackSize[1] = platform_.system.GetSystemMetrics(wnd::SM_CYSCREEN);
+      const TPoint least = MainFormMinSize(Dpi());
+      const TPoint most =
+          MainFormMaxSize(Dpi(), platform_.system.GetSystemMetrics(wnd::SM_CYSCREEN));
+      info->minTrackSize[0] = least.x;
+      info->minTrackSize[1] = least.y;
+      info->maxTrackSize[0] = most.x;
+      info->maxTrackSize[1] = most.y;
+      return std::nullopt;
+    }
+    case msg::WM_DPICHANGED: {
+      // The new DPI in the low word (the high word repeats it for Y), the
+      // place the system suggests for it behind lParam.
+      const int dpi = static_cast<int>(wParam & 0xFFFF);
+      const auto* rect = reinterpret_cast<const WinRect*>(lParam);
+      std::optional<TRect> suggested;
+      if (rect != nullptr) suggested = TRect{rect->left, rect->top, rect->right, rect->bottom};
+      ChangeDpi(dpi, suggested);
       return std::nullopt;
     }
     case msg::WM_SYSCOMMAND:
@@ -263,10 +278,32 @@ void TfrmMain::FormKeyDown(std::uint16_t& key, TShiftState shift) {
   platform_.windows.PostMessage(Handle(), msg::WM_SYSCOMMAND, wnd::SC_MINIMIZE, 0);
 }
 
-void TfrmMain::FormShow() {
-  if (running_.TrayGrid != nullptr) {
-    running_.TrayGrid->SetColWidth(running_.TrayGrid->Width() - DesignToPixels(GridFrame));
-  }
+void TfrmMain::FormShow() { FitGridColumn(); }
+
+void TfrmMain::FormResize() {
+  ArrangeMainForm(*this);
+  FitGridColumn();
+}
+
+void TfrmMain::ChangeDpi(int dpi, std::optional<TRect> suggested) {
+  if (dpi <= 0) return;
+  SetDpi(dpi);
+  // Without a suggestion the window keeps its place and takes the size the
+  // new DPI gives it.
+  const TRect place = MainFormPlace(
+      suggested.value_or(TRect{Left(), Top(), Left() + Width(), Top() + Height()}), dpi);
+  SetBounds(place.left, place.top, place.Width(), place.Height());
+  ArrangeMainForm(*this);
+  FitGridColumn();
+}
+
+void TfrmMain::FitGridColumn() {
+  TQvTrayGrid* grid = running_.TrayGrid;
+  if (grid == nullptr) return;
+  // Room for the scroll bar whether it shows or not: with more rows than
+  // fit, titles are not covered and their tips still appear.
+  const int beside = grid->Width() - DesignToPixels(GridFrame + GridScrollBar, Dpi());
+  grid->SetColWidth(std::max(0, std::min(grid->ClientSize().x, beside)));
 }
 
 void TfrmMain::pgctrlMainChange() {
@@ -336,6 +373,11 @@ WindowHandle TfrmMain::ApplicationWindow() {
 void TfrmMain::MinimizeWindowToTray(WindowHandle window) {
   // No window in front, or one of the program's own: nothing to hide.
   if (window == 0 || window == Handle() || window == ApplicationWindow()) return;
+  // The root owner of the main window is the application's hidden window.
+  if (const TApplication* application = Application();
+      application != nullptr && window == application->Handle) {
+    return;
+  }
   if (!running_.TrayedWindowIcons) return;
   running_.TrayedWindowIcons->MinimizeWindowToTray(window);
 }

@@ -63,6 +63,11 @@ class TfrmMain : public TForm {
   void FormCreate();
   void FormDestroy();
   void FormShow();
+  // The window's client area changed its size: the controls follow it.
+  void FormResize();
+  // The window is now shown at `dpi`: every control is laid out again for
+  // it, the window at `suggested` when the system proposes a place.
+  void ChangeDpi(int dpi, std::optional<TRect> suggested = std::nullopt);
   void FormKeyDown(std::uint16_t& key, TShiftState shift);
   std::optional<LResult> WndProc(std::uint32_t message, WParam wParam, LParam lParam) override;
 
@@ -197,6 +202,8 @@ class TfrmMain : public TForm {
   void BuildControls();
   void WireHandlers();
   void SetWindowTransparency(WindowHandle window, int alpha);
+  // The grid's column as wide as its client area beside the scroll bar.
+  void FitGridColumn();
 
   Platform& platform_;
   RunningState running_;

@@ -92,9 +92,14 @@ void TfrmMain::ApplySettings(const MainSettings& s, const SettingsRead& read) {
 
   // The place as far as it was read.
   Guard([&] {
-    SetBounds(read.Has(Setting::Left) ? s.left : Left(), read.Has(Setting::Top) ? s.top : Top(),
-              read.Has(Setting::Width) ? s.width : Width(),
-              read.Has(Setting::Height) ? s.height : Height());
+    const int left = read.Has(Setting::Left) ? s.left : Left();
+    const int top = read.Has(Setting::Top) ? s.top : Top();
+    const int width = read.Has(Setting::Width) ? s.width : Width();
+    const int height = read.Has(Setting::Height) ? s.height : Height();
+    // The window keeps its width and least height at its DPI whatever was
+    // stored.
+    const TRect place = MainFormPlace({left, top, left + width, top + height}, Dpi());
+    SetBounds(place.left, place.top, place.Width(), place.Height());
   });
 
   if (running_.TrayIconList && read.Has(Setting::IfNoTitleThenExeName)) {

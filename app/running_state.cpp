@@ -41,6 +41,8 @@ void RunningState::SetUp() {
   if (IPeerFactory* factory = form_.PeerFactory(); factory != nullptr && form_.Peer() == nullptr) {
     form_.SetPeer(factory->CreatePeer(form_));
   }
+  // Laid out for the DPI the window is shown at, before the settings place it.
+  if (form_.Handle() != 0) form_.ChangeDpi(platform_.windows.GetDpiForWindow(form_.Handle()));
 
   std::exception_ptr error;
   try {

@@ -74,6 +74,14 @@ class TControl : public TComponent, private IActionClient {
  protected:
   // The state a control starts in, before any peer exists.
   void SetInitialVisible(bool visible) { visible_ = visible; }
+  // The window was moved or sized by the user or the system: the control
+  // takes its new place without telling the peer, whose window is there.
+  void TakeBounds(int left, int top, int width, int height) {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+  }
   void Mirror(TChange what) {
     if (peer_) peer_->Changed(what);
   }

@@ -35,6 +35,14 @@ void TForm::Show() {
   if (OnShow) OnShow(*this);
 }
 
+void TForm::UserBoundsChanged(const TRect& window, TPoint clientSize) {
+  const bool resized = window.Width() != Width() || window.Height() != Height() || !clientSize_ ||
+                       *clientSize_ != clientSize;
+  TakeBounds(window.left, window.top, window.Width(), window.Height());
+  clientSize_ = clientSize;
+  if (resized && OnResize) OnResize(*this);
+}
+
 void TForm::DoCreate() {
   if (OnCreate) OnCreate(*this);
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "framework/control.h"
+#include "framework/dpi.h"
+#include "framework/geometry.h"
 #include "framework/menus.h"
 #include "platform/platform.h"
 
@@ -43,6 +45,20 @@ class TForm : public TControl {
   void Hide() { SetVisible(false); }
   TNotifyHandler OnShow;
 
+  // The DPI the window is laid out for: the design's until the program
+  // learns the window's own.
+  int Dpi() const { return dpi_; }
+  void SetDpi(int dpi) { dpi_ = dpi > 0 ? dpi : DesignDpi; }
+  // The size of the client area as the window last reported it; none before
+  // it did.
+  std::optional<TPoint> ReportedClientSize() const { return clientSize_; }
+  // The window moved or changed its size (the user dragged it, the system
+  // placed it): the peer reports its rectangle on the screen and its client
+  // area's size. The form takes them as its bounds and raises OnResize when
+  // a size changed.
+  void UserBoundsChanged(const TRect& window, TPoint clientSize);
+  TNotifyHandler OnResize;
+
   // The form's own creation and destruction events, raised by the program.
   void DoCreate();
   void DoDestroy();
@@ -70,6 +86,8 @@ class TForm : public TControl {
  private:
   std::string className_;
   bool stayOnTop_ = false;
+  int dpi_ = DesignDpi;
+  std::optional<TPoint> clientSize_;
 };
 
 class TApplication : public TComponent {

@@ -14,6 +14,12 @@ struct ProcessEntry {
   std::string exeFile;  // as the process list reports it, at most 260 characters
 };
 
+// The size of a line of text in pixels.
+struct TextExtent {
+  int width = 0;
+  int height = 0;
+};
+
 class ISystem {
  public:
   virtual ~ISystem() = default;
@@ -74,6 +80,14 @@ class ISystem {
   // Whether the system is a 64-bit Windows: true for a 32-bit program under
   // WoW64 and for a 64-bit program; false elsewhere.
   virtual bool Is64BitWindows() { return false; }
+
+  // The size of `text` on one line in the system's message font (the font
+  // of dialogs and controls) at `dpi`; a platform that cannot measure
+  // answers 0 by 0.
+  virtual TextExtent MeasureText(std::string_view text, int dpi) {
+    (void)text, (void)dpi;
+    return {};
+  }
 };
 
 }  // namespace corvelle

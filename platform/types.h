@@ -27,6 +27,7 @@ inline constexpr std::uint32_t WM_DESTROY = 0x0002;
 inline constexpr std::uint32_t WM_CLOSE = 0x0010;
 inline constexpr std::uint32_t WM_QUERYENDSESSION = 0x0011;
 inline constexpr std::uint32_t WM_GETMINMAXINFO = 0x0024;
+inline constexpr std::uint32_t WM_DPICHANGED = 0x02E0;
 inline constexpr std::uint32_t WM_COPYDATA = 74;
 inline constexpr std::uint32_t WM_CONTEXTMENU = 0x007B;
 inline constexpr std::uint32_t WM_GETICON = 0x007F;
@@ -142,6 +143,15 @@ struct MinMaxInfo {
   std::int32_t maxPosition[2];
   std::int32_t minTrackSize[2];
   std::int32_t maxTrackSize[2];
+};
+
+// A rectangle as the system passes one by pointer (RECT): WM_DPICHANGED's
+// lParam points to the place the system suggests at the new DPI.
+struct WinRect {
+  std::int32_t left;
+  std::int32_t top;
+  std::int32_t right;
+  std::int32_t bottom;
 };
 
 // Popup menus: the messages their owner window gets, the menu-item state

@@ -99,6 +99,14 @@ class IWindows {
   // the calling thread is handling was sent (the current position may have
   // moved on since).
   virtual ScreenPoint GetMessagePos() { return {}; }
+
+  // GetDpiForWindow: the DPI the window is shown at (its monitor's, for a
+  // program aware of each monitor's DPI); where the system has no such call,
+  // the screen's DPI. 96 for a handle that is no window.
+  virtual int GetDpiForWindow(WindowHandle window) {
+    (void)window;
+    return 96;
+  }
 };
 
 }  // namespace corvelle

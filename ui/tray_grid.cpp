@@ -68,6 +68,13 @@ TQvTrayGrid::~TQvTrayGrid() {
   DestroyComponents();
 }
 
+void TQvTrayGrid::SetDpi(int dpi) {
+  if (dpi <= 0 || dpi == dpi_) return;
+  dpi_ = dpi;
+  SetDefaultRowHeight(Px(kTrayGridRowHeight));
+  Invalidate();
+}
+
 void TQvTrayGrid::SetTitle(std::string text) {
   if (text == title_) return;
   title_ = std::move(text);
@@ -104,12 +111,12 @@ TRect TQvTrayGrid::GetPartRect(int row, TTrayGridPart part) {
   TRect rect = CellRect(0, row);
   const int left = rect.left;
   switch (part) {
-    case TTrayGridPart::tgpCheck: rect.right = left + kCheckEnd; break;
+    case TTrayGridPart::tgpCheck: rect.right = left + Px(kCheckEnd); break;
     case TTrayGridPart::tgpIcon:
-      rect.left = left + kIconStart;
-      rect.right = left + kTextStart;
+      rect.left = left + Px(kIconStart);
+      rect.right = left + Px(kTextStart);
       break;
-    case TTrayGridPart::tgpText: rect.left = left + kTextStart; break;
+    case TTrayGridPart::tgpText: rect.left = left + Px(kTextStart); break;
     case TTrayGridPart::tgpNone: break;
   }
   return rect;
@@ -121,9 +128,9 @@ TTrayGridPart TQvTrayGrid::GetPartAt(TPoint point) {
   const TRect cell = CellRect(0, row);
   if (!Contains(cell, point)) return TTrayGridPart::tgpNone;
   const int dx = point.x - cell.left;
-  if (dx < kCheckEnd) return TTrayGridPart::tgpCheck;
-  if (dx < kIconStart) return TTrayGridPart::tgpNone;
-  if (dx < kTextStart) return TTrayGridPart::tgpIcon;
+  if (dx < Px(kCheckEnd)) return TTrayGridPart::tgpCheck;
+  if (dx < Px(kIconStart)) return TTrayGridPart::tgpNone;
+  if (dx < Px(kTextStart)) return TTrayGridPart::tgpIcon;
   return TTrayGridPart::tgpText;
 }
 
@@ -161,9 +168,9 @@ void TQvTrayGrid::DrawIconRow(ICanvas& canvas, int row, const TRect& rect, TGrid
 
   // Images scale with the row: each is as wide as the row is high.
   const int h = rect.Height();
-  const int checkLeft = rect.left + 2;
+  const int checkLeft = rect.left + Px(2);
   canvas.DrawBitmapAnd(CheckImage(icon), {checkLeft, rect.top, checkLeft + h, rect.top + h});
-  const int iconLeft = checkLeft + h + 2;
+  const int iconLeft = checkLeft + h + Px(2);
   const TRect iconRect{iconLeft, rect.top, iconLeft + h, rect.top + h};
   if (icon.Icon != 0) {
     canvas.DrawIcon(icon.Icon, iconRect);
@@ -184,14 +191,14 @@ void TQvTrayGrid::DrawIconRow(ICanvas& canvas, int row, const TRect& rect, TGrid
   } else if (icon.IsLongTimeNotUsed()) {
     font = TSystemColor::clGrayText;
   }
-  const int textLeft = iconLeft + h + 2;
+  const int textLeft = iconLeft + h + Px(2);
   TRect textRect{textLeft, rect.top, rect.right, rect.bottom};
   canvas.SetBrushColor(brush);
   canvas.FillRect(textRect);
   textRect.top += 2;
   textRect.bottom -= 2;
   canvas.SetFontColor(font);
-  canvas.TextRect(textRect, textLeft + 2, rect.top + 2, icon.GetTitle());
+  canvas.TextRect(textRect, textLeft + Px(2), rect.top + Px(2), icon.GetTitle());
 }
 
 void TQvTrayGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -348,7 +355,7 @@ bool TQvTrayGrid::WMContextMenu(TContextMenuMessage& message) {
   if (message.x == kContextMenuFromKeyboard && message.y == kContextMenuFromKeyboard) {
     row = Row();
     const TRect band = GetPartRect(row, TTrayGridPart::tgpText);
-    const TPoint at = ToScreen({band.left + 20, band.top + DefaultRowHeight() / 2});
+    const TPoint at = ToScreen({band.left + Px(20), band.top + DefaultRowHeight() / 2});
     message.x = static_cast<std::uint16_t>(at.x);
     message.y = static_cast<std::uint16_t>(at.y);
   } else {

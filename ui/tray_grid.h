@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/dpi.h"
 #include "framework/grid.h"
 #include "framework/hint_window.h"
 #include "framework/timer.h"
@@ -62,6 +63,10 @@ class TQvTrayGrid : public TDrawGrid {
 
   void UpdateRowCount();
   void RedrawRow(int row) { InvalidateRow(row); }
+  // The DPI the rows are laid out for: their height, bands and images are
+  // the design's, at 96 DPI, scaled to it.
+  int Dpi() const { return dpi_; }
+  void SetDpi(int dpi);
   TRect GetPartRect(int row, TTrayGridPart part);
   TTrayGridPart GetPartAt(TPoint point);
 
@@ -106,7 +111,10 @@ class TQvTrayGrid : public TDrawGrid {
   TPoint ToClient(TPoint point);
   void DrawIconRow(ICanvas& canvas, int row, const TRect& rect, TGridDrawState state);
 
+  int Px(int units) const { return ScaleForDpi(units, dpi_); }
+
   std::string title_;
+  int dpi_ = DesignDpi;
   TQvOwnedTrayIconList* list_ = nullptr;
   std::unique_ptr<TTrayGridTitleTip> titleTip_;
   int dragStartY_ = -1;

@@ -47,12 +47,12 @@ void TTrayGridTitleTip::ShowTimerFired() {
   const int width = peer->TextWidth(tip);
   if (width <= band.Width()) return;
   const TPoint corner = peer->ClientToScreen({band.left, band.top});
-  TRect rect = window_->CalcHintRect(corner.x + width + 10, tip);
+  TRect rect = window_->CalcHintRect(corner.x + width + grid_.Px(10), tip);
   rect = {corner.x, corner.y, corner.x + rect.Width(), corner.y + rect.Height()};
   hideTimer_->SetEnabled(true);
   if (const std::optional<TPoint> now = peer->CursorPos()) {
     const int height = rect.Height();
-    rect.top = now->y + grid_.DefaultRowHeight() + 3;
+    rect.top = now->y + grid_.DefaultRowHeight() + grid_.Px(3);
     rect.bottom = rect.top + height;
   }
   window_->ActivateHint(rect, tip);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "framework/win32/peer_base.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/handles.h"
 
 namespace corvelle::win32 {
@@ -19,9 +20,14 @@ class FormPeer final : public OwnWindowPeer {
     const bool sized = form.Width() > 0 && form.Height() > 0;
     const DWORD style = form.MaximizeBox ? DWORD{WS_OVERLAPPEDWINDOW}
                                          : DWORD{WS_OVERLAPPEDWINDOW} & ~DWORD{WS_MAXIMIZEBOX};
+    // Owned by the application's hidden window, the form has no taskbar
+    // button of its own: the program lives in the notification area.
+    TApplication* application = form.Application();
+    const HWND owner = application != nullptr ? ToHwnd(application->Handle) : nullptr;
     CreateOwn({.className = "CorvelleForm",
                .title = form.Caption().c_str(),
                .style = style,
+               .parent = owner,
                .x = sized ? form.Left() : CW_USEDEFAULT,
                .y = sized ? form.Top() : CW_USEDEFAULT,
                .width = sized ? form.Width() : CW_USEDEFAULT,
@@ -77,6 +83,12 @@ class FormPeer final : public OwnWindowPeer {
     form_.Guarded([&] { result = form_.WndProc(message, wParam, lParam); });
     if (result) return *result;
     switch (message) {
+      case WM_WINDOWPOSCHANGED: ReportBounds(); break;
+      case WM_DPICHANGED:
+        // The form laid itself out again; its controls take the font of
+        // the new DPI.
+        SetFonts(MessageFont(LOWORD(wParam)));
+        return 0;
       case WM_CLOSE:
         form_.Guarded([&] {
           TApplication* application = form_.Application();
@@ -97,6 +109,29 @@ class FormPeer final : public OwnWindowPeer {
   }
 
  private:
+  // The window's place and client size to the form, as the user or the
+  // system left them; a minimised window has none worth keeping.
+  void ReportBounds() {
+    if (::IsIconic(hwnd())) return;
+    RECT window{};
+    RECT client{};
+    if (!::GetWindowRect(hwnd(), &window) || !::GetClientRect(hwnd(), &client)) return;
+    form_.Guarded([&] {
+      form_.UserBoundsChanged({window.left, window.top, window.right, window.bottom},
+                              {client.right, client.bottom});
+    });
+  }
+
+  static BOOL CALLBACK SetFontOf(HWND child, LPARAM font) {
+    ::SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+    return TRUE;
+  }
+
+  void SetFonts(HFONT font) {
+    ::EnumChildWindows(hwnd(), &SetFontOf, reinterpret_cast<LPARAM>(font));
+    ::InvalidateRect(hwnd(), nullptr, TRUE);
+  }
+
   TForm& form_;
   // Owned by the form's window as well; a member, so that it goes before the
   // form's window does.

@@ -1,15 +1,16 @@
 #include "framework/win32/gdi_canvas.h"
 
 #include "framework/win32/resource_images.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/handle_cast.h"
 
 namespace corvelle::win32 {
 
-HFONT GuiFont() { return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)); }
+HFONT GuiFont(HWND window) { return MessageFontFor(window); }
 
 RECT ToRECT(const TRect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 
-GdiCanvas::GdiCanvas(HDC dc) : dc_(dc), font_(dc, GuiFont()) {
+GdiCanvas::GdiCanvas(HDC dc, HFONT font) : dc_(dc), font_(dc, font) {
   ::SetBkMode(dc_, TRANSPARENT);
   ::SetTextColor(dc_, ::GetSysColor(COLOR_WINDOWTEXT));
 }

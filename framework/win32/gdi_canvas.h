@@ -11,16 +11,17 @@
 
 namespace corvelle::win32 {
 
-// The font owner-drawn controls write in: the stock GUI font, never deleted.
-HFONT GuiFont();
+// The font owner-drawn controls write in: the system's message font at the
+// DPI `window` is shown at (the screen's for none), never deleted.
+HFONT GuiFont(HWND window = nullptr);
 
 RECT ToRECT(const TRect& rect);
 
-// Draws on `dc`, which must outlive it; text is written transparently in the
-// window text colour until a call says otherwise.
+// Draws on `dc`, which must outlive it, in `font`; text is written
+// transparently in the window text colour until a call says otherwise.
 class GdiCanvas final : public ICanvas {
  public:
-  explicit GdiCanvas(HDC dc);
+  GdiCanvas(HDC dc, HFONT font);
 
   void SetBrushColor(TSystemColor color) override;
   void SetFontColor(TSystemColor color) override;

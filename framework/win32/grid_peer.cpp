@@ -66,7 +66,7 @@ class GridPeer final : public WindowBase, public IControlPeer, public IGridPeer 
   }
   int TextWidth(std::string_view text) override {
     const WindowDc dc(hwnd());
-    const SelectedObject font(dc.get(), GuiFont());
+    const SelectedObject font(dc.get(), GuiFont(hwnd()));
     SIZE size{};
     ::GetTextExtentPoint32A(dc.get(), text.data(), static_cast<int>(text.size()), &size);
     return size.cx;
@@ -193,7 +193,7 @@ class GridPeer final : public WindowBase, public IControlPeer, public IGridPeer 
       const SelectedObject drawnOn(buffer.get(), pixels.get());
       ::FillRect(buffer.get(), &ps.rcPaint, ::GetSysColorBrush(COLOR_WINDOW));
       {
-        GdiCanvas canvas(buffer.get());
+        GdiCanvas canvas(buffer.get(), GuiFont(hwnd()));
         const TRect clip{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
         Guard([&] { grid_.Paint(canvas, clip); });
       }
@@ -209,7 +209,9 @@ class GridPeer final : public WindowBase, public IControlPeer, public IGridPeer 
     const TGridScrollInfo scroll = grid_.ScrollInfo();
     SCROLLINFO info{};
     info.cbSize = sizeof info;
-    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    // The bar stays, disabled while every row fits: the column beside it
+    // keeps one width, and no title runs under a bar that comes and goes.
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
     info.nMin = 0;
     info.nMax = scroll.max;
     info.nPage = static_cast<UINT>(scroll.page);

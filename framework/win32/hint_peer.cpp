@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/win32/gdi_canvas.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/window_base.h"
@@ -37,12 +38,14 @@ class HintPeer final : public WindowBase, public IControlPeer, public IHintWindo
   }
   TRect CalcHintRect(int maxWidth, std::string_view text) override {
     const WindowDc dc(hwnd());
-    const SelectedObject font(dc.get(), GuiFont());
+    const SelectedObject font(dc.get(), GuiFont(hwnd()));
     RECT r{0, 0, maxWidth, 0};
     ::DrawTextA(dc.get(), text.data(), static_cast<int>(text.size()), &r,
                 DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK);
     // Room for the border and a little air around the text.
-    return {0, 0, r.right + 8, r.bottom + 4};
+    const int dpi = WindowDpi(hwnd());
+    return {0, 0, r.right + ::MulDiv(8, dpi, USER_DEFAULT_SCREEN_DPI),
+            r.bottom + ::MulDiv(4, dpi, USER_DEFAULT_SCREEN_DPI)};
   }
 
  protected:
@@ -63,7 +66,7 @@ class HintPeer final : public WindowBase, public IControlPeer, public IHintWindo
       RECT r{};
       ::GetClientRect(hwnd(), &r);
       ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_INFOBK));
-      const SelectedObject font(dc, GuiFont());
+      const SelectedObject font(dc, GuiFont(hwnd()));
       ::SetBkMode(dc, TRANSPARENT);
       ::SetTextColor(dc, ::GetSysColor(COLOR_INFOTEXT));
       r.left += 3;

@@ -8,33 +8,26 @@
 #include <map>
 #include <optional>
 
+#include "framework/dpi.h"
 #include "framework/win32/resource_images.h"
 #include "framework/win32/win32_peers.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 
 namespace corvelle::win32 {
 namespace {
 
-// The menu font, regular or bold (the default item); owned.
-UniqueFont MenuFont(bool bold) {
-  NONCLIENTMETRICSA metrics{};
-  // Systems before Vista know the record without its last field.
-  bool known = false;
-  for (const UINT size :
-       {UINT{sizeof(metrics)}, UINT{offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth)}}) {
-    metrics.cbSize = size;
-    known = ::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, size, &metrics, 0) != FALSE;
-    if (known) break;
-  }
-  if (!known) return UniqueFont(nullptr);
-  if (bold) metrics.lfMenuFont.lfWeight = FW_BOLD;
-  return UniqueFont(::CreateFontIndirectA(&metrics.lfMenuFont));
+// The DPI the menus of the popup list's window are shown at: their font,
+// images and margins are the design's scaled to it.
+int MenuDpi(const TPopupMenu& menu) {
+  TApplication* application = menu.Application();
+  return WindowDpi(application != nullptr ? ToHwnd(application->PopupList().Window()) : nullptr);
 }
 
 class Win32MenuCanvas final : public IMenuCanvas {
  public:
-  explicit Win32MenuCanvas(HDC dc) : dc_(dc), font_(MenuFont(false)), selected_(dc, font_.get()) {
+  Win32MenuCanvas(HDC dc, int dpi) : dc_(dc), selected_(dc, MenuFontForDpi(dpi, false)) {
     ::SetBkMode(dc_, TRANSPARENT);
   }
   void DrawIcon(IconHandle icon, int x, int y, int size) override {
@@ -56,7 +49,6 @@ class Win32MenuCanvas final : public IMenuCanvas {
 
  private:
   HDC dc_;
-  UniqueFont font_;
   SelectedObject selected_;
 };
 
@@ -179,24 +171,26 @@ class Win32MenuPeer final : public IMenuPeer {
   // The standard size: the image list's square plus margins, and the
   // caption in the menu font.
   void Measure(const TMenuItem& item, MEASUREITEMSTRUCT& measure) const {
-    const int imageWidth = menu_.Images != nullptr ? menu_.Images->Width() : 16;
-    const int imageHeight = menu_.Images != nullptr ? menu_.Images->Height() : 16;
+    const int dpi = MenuDpi(menu_);
+    const int imageWidth = ScaleForDpi(menu_.Images != nullptr ? menu_.Images->Width() : 16, dpi);
+    const int imageHeight = ScaleForDpi(menu_.Images != nullptr ? menu_.Images->Height() : 16, dpi);
     SIZE text{};
     if (const WindowDc screen(nullptr); screen) {
-      const UniqueFont font = MenuFont(item.Default);
-      const SelectedObject selected(screen.get(), font.get());
+      const SelectedObject selected(screen.get(), MenuFontForDpi(dpi, item.Default));
       ::GetTextExtentPoint32A(screen.get(), item.Caption().data(),
                               static_cast<int>(item.Caption().size()), &text);
     }
-    measure.itemWidth = static_cast<UINT>(imageWidth + 15 + 7 + text.cx);
-    measure.itemHeight = static_cast<UINT>(std::max<int>(imageHeight + 3, text.cy + 4));
+    measure.itemWidth = static_cast<UINT>(imageWidth + ScaleForDpi(15 + 7, dpi) + text.cx);
+    measure.itemHeight =
+        static_cast<UINT>(std::max<int>(imageHeight + ScaleForDpi(3, dpi), text.cy + 4));
   }
 
   void Draw(TMenuItem& item, const DRAWITEMSTRUCT& draw) const {
     const bool selected = (draw.itemState & ODS_SELECTED) != 0;
     const TRect rect{draw.rcItem.left, draw.rcItem.top, draw.rcItem.right, draw.rcItem.bottom};
+    const int dpi = MenuDpi(menu_);
     if (item.OnDrawItem) {
-      Win32MenuCanvas canvas(draw.hDC);
+      Win32MenuCanvas canvas(draw.hDC, dpi);
       item.OnDrawItem(
           item, {.dc = ToNumber(draw.hDC), .rect = rect, .selected = selected, .canvas = &canvas});
       return;
@@ -208,10 +202,9 @@ class Win32MenuPeer final : public IMenuPeer {
     ::SetTextColor(draw.hDC, ::GetSysColor(grayed     ? COLOR_GRAYTEXT
                                            : selected ? COLOR_HIGHLIGHTTEXT
                                                       : COLOR_MENUTEXT));
-    const UniqueFont font = MenuFont(item.Default);
-    const SelectedObject selectedFont(draw.hDC, font.get());
+    const SelectedObject selectedFont(draw.hDC, MenuFontForDpi(dpi, item.Default));
     RECT text = draw.rcItem;
-    text.left += (menu_.Images != nullptr ? menu_.Images->Width() : 16) + 15;
+    text.left += ScaleForDpi((menu_.Images != nullptr ? menu_.Images->Width() : 16) + 15, dpi);
     ::DrawTextA(draw.hDC, item.Caption().c_str(), static_cast<int>(item.Caption().size()), &text,
                 DT_SINGLELINE | DT_VCENTER | DT_LEFT);
   }

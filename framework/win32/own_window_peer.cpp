@@ -3,6 +3,7 @@
 #include "platform/win32/win32_api.h"
 
 #include "framework/win32/peer_base.h"
+#include "platform/win32/dpi.h"
 
 namespace corvelle::win32 {
 
@@ -15,8 +16,7 @@ OwnWindowPeer::~OwnWindowPeer() {
 void OwnWindowPeer::CreateOwn(const CreateParams& params) {
   Create(params);
   Attach(hwnd());
-  ::SendMessageA(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)),
-                 FALSE);
+  ::SendMessageA(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(MessageFontFor(hwnd())), FALSE);
 }
 
 LRESULT OwnWindowPeer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -10,6 +10,7 @@
 
 #include "framework/page_control.h"
 #include "framework/win32/peer_base.h"
+#include "platform/win32/dpi.h"
 
 namespace corvelle::win32 {
 namespace {
@@ -38,8 +39,7 @@ class PageControlPeer final : public OwnWindowPeer {
                .parent = ParentWindow()});
     tab_ = ::CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                              0, 0, hwnd(), nullptr, ThisModule(), nullptr);
-    ::SendMessageA(tab_, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)),
-                   FALSE);
+    ::SendMessageA(tab_, WM_SETFONT, reinterpret_cast<WPARAM>(MessageFontFor(tab_)), FALSE);
     PeerBase::ApplyAll();
   }
   // Pages made before their page control outlive its peer.

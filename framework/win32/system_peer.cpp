@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "framework/win32/peer_base.h"
+#include "platform/win32/dpi.h"
 
 namespace corvelle::win32 {
 namespace {
@@ -69,8 +70,7 @@ void SystemPeer::CreateSystem(const char* className, DWORD style, DWORD exStyle)
   Attach(window);
   original_ = reinterpret_cast<WNDPROC>(
       ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
-  ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)),
-                 FALSE);
+  ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(MessageFontFor(window)), FALSE);
   if (!control_.Hint().empty()) Changed(TChange::Hint);
 }
 

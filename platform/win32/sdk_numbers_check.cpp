@@ -29,6 +29,7 @@
   X(msg, WM_CLOSE)                       \
   X(msg, WM_QUERYENDSESSION)             \
   X(msg, WM_GETMINMAXINFO)               \
+  X(msg, WM_DPICHANGED)                  \
   X(msg, WM_COPYDATA)                    \
   X(msg, WM_CONTEXTMENU)                 \
   X(msg, WM_GETICON)                     \

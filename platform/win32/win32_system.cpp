@@ -2,10 +2,12 @@
 
 #include "platform/win32/win32_api.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/win32/dpi.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/strings.h"
 
@@ -167,5 +169,18 @@ std::string Win32System::ExecutablePath() {
 }
 
 int Win32System::GetSystemMetrics(int index) { return ::GetSystemMetrics(index); }
+
+TextExtent Win32System::MeasureText(std::string_view text, int dpi) {
+  const WindowDc screen(nullptr);
+  if (!screen) return {};
+  const SelectedObject font(screen.get(), MessageFont(dpi));
+  SIZE size{};
+  if (!::GetTextExtentPoint32A(screen.get(), text.data(), static_cast<int>(text.size()), &size)) {
+    return {};
+  }
+  TEXTMETRICA metrics{};
+  ::GetTextMetricsA(screen.get(), &metrics);
+  return {static_cast<int>(size.cx), static_cast<int>(std::max<LONG>(size.cy, metrics.tmHeight))};
+}
 
 }  // namespace corvelle::win32

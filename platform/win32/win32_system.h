@@ -22,6 +22,7 @@ class Win32System final : public ISystem {
   std::uint32_t GetCurrentProcessId() override;
   bool Is64BitWindows() override;
   int GetSystemMetrics(int index) override;
+  TextExtent MeasureText(std::string_view text, int dpi) override;
 };
 
 }  // namespace corvelle::win32

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win32/dpi.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/window_base.h"
 
@@ -74,6 +75,8 @@ ScreenPoint Win32Windows::GetMessagePos() {
   const DWORD position = ::GetMessagePos();
   return {static_cast<SHORT>(LOWORD(position)), static_cast<SHORT>(HIWORD(position))};
 }
+
+int Win32Windows::GetDpiForWindow(WindowHandle window) { return WindowDpi(ToHwnd(window)); }
 
 LResult Win32Windows::SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                                   LParam lParam) {

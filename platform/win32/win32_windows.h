@@ -45,6 +45,7 @@ class Win32Windows final : public IWindows {
                                   std::uint32_t flags) override;
   IconHandle CopyIcon(IconHandle icon) override;
   ScreenPoint GetMessagePos() override;
+  int GetDpiForWindow(WindowHandle window) override;
   void DestroyIcon(IconHandle icon) override;
 
  private:

@@ -3,6 +3,7 @@
 #include "platform/win32/win32_api.h"
 
 #include "framework/win32/shift_state.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/window_base.h"
@@ -23,6 +24,7 @@ class UrlLabelPeer final : public WindowBase, public IControlPeer {
             .y = label.Top(),
             .width = label.Width(),
             .height = label.Height()});
+    base_ = MessageFontFor(hwnd());
     MakeFont();
   }
   ~UrlLabelPeer() override { Destroy(); }
@@ -47,7 +49,7 @@ class UrlLabelPeer final : public WindowBase, public IControlPeer {
  private:
   void MakeFont() {
     LOGFONTA description{};
-    ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof description, &description);
+    ::GetObjectA(base_, sizeof description, &description);
     const TFontStyle& style = label_.Font().Style;
     description.lfUnderline = style.Underline ? TRUE : FALSE;
     description.lfItalic = style.Italic ? TRUE : FALSE;
@@ -78,6 +80,12 @@ class UrlLabelPeer final : public WindowBase, public IControlPeer {
     switch (message) {
       case WM_PAINT: Paint(); return 0;
       case WM_ERASEBKGND: return 1;
+      // The window's font, for its DPI: the label's style goes on top.
+      case WM_SETFONT:
+        if (wParam != 0) base_ = reinterpret_cast<HFONT>(wParam);
+        MakeFont();
+        if (LOWORD(lParam) != 0) ::InvalidateRect(hwnd(), nullptr, TRUE);
+        return 0;
       case WM_SETCURSOR:
         ::SetCursor(
             ::LoadCursorA(nullptr, label_.Cursor() == TCursor::crHandPoint ? IDC_HAND : IDC_ARROW));
@@ -96,6 +104,8 @@ class UrlLabelPeer final : public WindowBase, public IControlPeer {
   }
 
   TQvURLLabel& label_;
+  // The message font the label's own is made from; not owned.
+  HFONT base_ = nullptr;
   UniqueFont font_;
 };
 

@@ -3,6 +3,57 @@
 namespace corvelle::fake {
 namespace {
 
+// Advance widths of an 11-pixel Arial, in tenths of a pixel.
+int CharWidthTenths(unsigned char c) {
+  static constexpr int kLower[26] = {61, 61, 55, 61, 61, 31, 61, 61, 24, 24, 55, 24, 92,
+                                     61, 61, 61, 61, 37, 55, 31, 61, 55, 79, 55, 55, 55};
+  static constexpr int kUpper[26] = {73, 73, 79, 79, 73, 67, 86, 79, 31, 55,  73, 61, 92,
+                                     79, 86, 73, 86, 79, 73, 67, 79, 73, 104, 73, 73, 67};
+  if (c >= 'a' && c <= 'z') return kLower[c - 'a'];
+  if (c >= 'A' && c <= 'Z') return kUpper[c - 'A'];
+  if (c >= '0' && c <= '9') return 61;
+  switch (c) {
+    case ' ':
+    case '.':
+    case ',':
+    case ':':
+    case ';':
+    case '!':
+    case '/': return 31;
+    case '\'': return 21;
+    case '"': return 39;
+    case '-':
+    case '(':
+    case ')':
+    case '[':
+    case ']': return 37;
+    case '@': return 112;
+    case '&': return 73;
+    case '<':
+    case '>':
+    case '+':
+    case '=': return 64;
+    case 0xDF: return 67;  // sharp s
+    case 0xC4:
+    case 0xD6:
+    case 0xDC: return 86;  // capital umlauts
+    default: return 61;    // the rest, lower-case umlauts among them
+  }
+}
+
+}  // namespace
+
+TextExtent FakeSystem::MeasureText(std::string_view text, int dpi) {
+  int tenths = 0;
+  for (const char c : text) tenths += CharWidthTenths(static_cast<unsigned char>(c));
+  // Wider at a higher DPI, never narrower than the exact scale.
+  const int width = (tenths * dpi + 96 * 10 - 1) / (96 * 10);
+  const int height = (13 * dpi + 95) / 96;
+  return {width, height};
+}
+
+namespace {
+
 unsigned char Upper(unsigned char c) {
   if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);

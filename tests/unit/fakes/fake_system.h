@@ -71,6 +71,10 @@ class FakeSystem final : public ISystem {
   bool Is64BitWindows() override { return is64BitWindows; }
   int screenHeight = 768;
   int GetSystemMetrics(int index) override { return index == 1 ? screenHeight : 0; }
+  // Text in a sans-serif message font of 8 points, as wide as the one the
+  // programs of a fresh Wine prefix are given (an 11-pixel Arial at 96
+  // DPI): each character has its own width, the line 13 pixels at 96 DPI.
+  TextExtent MeasureText(std::string_view text, int dpi) override;
 
  private:
   std::uint64_t lastCreation_ = 0;

@@ -130,6 +130,14 @@ class FakeWindows final : public IWindows {
 
   std::map<WindowHandle, int> shown;  // last ShowWindow command per window
 
+  // The DPI every window is shown at, unless `windowDpi` names its own.
+  int dpi = 96;
+  std::map<WindowHandle, int> windowDpi;
+  int GetDpiForWindow(WindowHandle window) override {
+    const auto found = windowDpi.find(window);
+    return found != windowDpi.end() ? found->second : dpi;
+  }
+
  private:
   std::map<WindowHandle, FakeWindow> windows_;
   std::map<std::string, std::uint32_t, std::less<>> registeredMessages_;
