@@ -35,8 +35,9 @@ RunningState::RunningState(TfrmMain& form, Platform& platform, IMenuSystem& menu
 RunningState::~RunningState() = default;
 
 void RunningState::SetUp() {
-  Autostart = std::make_unique<TWinAutostart>(
-      platform_, "Corvelle", "/start", TAutoStartKind::askLocalMachine, TAutoStartKey::askRunOnce);
+  Autostart =
+      std::make_unique<TWinAutostart>(platform_, AutostartAlias, AutostartParams,
+                                      TAutoStartKind::askLocalMachine, TAutoStartKey::askRunOnce);
   // The window alone: the own icon, the menus and the hot keys need it now.
   if (IPeerFactory* factory = form_.PeerFactory(); factory != nullptr && form_.Peer() == nullptr) {
     form_.SetPeer(factory->CreatePeer(form_));
