@@ -75,7 +75,13 @@ class Win32MenuPeer final : public IMenuPeer {
     AppendItems(menu.get(), menu_.Items());
     // The popup list keeps its window; the menu only reports to it.
     // The choice arrives as a posted WM_COMMAND after the menu has closed.
-    ::TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, 0, window, nullptr);
+    // The point lies in a work area (TPopupMenu::Popup saw to it), so the
+    // system keeps the menu inside that area; it grows away from the edge
+    // the point was moved to.
+    const TMenuPlacement& placement = menu_.Placement();
+    const UINT align = (placement.alignRight ? TPM_RIGHTALIGN : TPM_LEFTALIGN) |
+                       (placement.alignBottom ? TPM_BOTTOMALIGN : TPM_TOPALIGN);
+    ::TrackPopupMenu(menu.get(), align | TPM_RIGHTBUTTON, x, y, 0, window, nullptr);
     handles_.clear();
   }
 
