@@ -66,14 +66,14 @@ TMenuPlacement PlaceMenu(const std::vector<MonitorArea>& monitors, TPoint at) {
   const TRect work = ToRect(monitor->workArea);
   if (at.x < work.left) placement.at.x = work.left;
   if (at.y < work.top) placement.at.y = work.top;
-  // The last pixel inside: the system keeps a menu whose point lies in the
-  // work area inside that area.
+  // Right and bottom lie outside the area: a menu whose right or bottom
+  // edge sits there ends on the area's last pixel.
   if (at.x >= work.right) {
-    placement.at.x = work.right - 1;
+    placement.at.x = work.right;
     placement.alignRight = true;
   }
   if (at.y >= work.bottom) {
-    placement.at.y = work.bottom - 1;
+    placement.at.y = work.bottom;
     placement.alignBottom = true;
   }
   return placement;

@@ -75,9 +75,8 @@ class Win32MenuPeer final : public IMenuPeer {
     AppendItems(menu.get(), menu_.Items());
     // The popup list keeps its window; the menu only reports to it.
     // The choice arrives as a posted WM_COMMAND after the menu has closed.
-    // The point lies in a work area (TPopupMenu::Popup saw to it), so the
-    // system keeps the menu inside that area; it grows away from the edge
-    // the point was moved to.
+    // TPopupMenu::Popup moved a point off every work area to the nearest
+    // edge of one; the menu grows away from that edge, into the area.
     const TMenuPlacement& placement = menu_.Placement();
     const UINT align = (placement.alignRight ? TPM_RIGHTALIGN : TPM_LEFTALIGN) |
                        (placement.alignBottom ? TPM_BOTTOMALIGN : TPM_TOPALIGN);

@@ -26,12 +26,12 @@ TEST(MonitorAreasTest, AMenuOpensInsideTheWorkAreaOfItsMonitor) {
   };
   const Case cases[] = {
       {"inside the primary", {100, 100}, {{100, 100}}},
-      {"on the primary's taskbar", {1850, 1060}, {{1850, 1039}, false, true}},
+      {"on the primary's taskbar", {1850, 1060}, {{1850, 1040}, false, true}},
       {"inside the left monitor", {-500, 300}, {{-500, 300}}},
-      {"on the left monitor's taskbar", {-10, 1000}, {{-10, 983}, false, true}},
-      {"right of every monitor", {2500, 500}, {{1919, 500}, true, false}},
+      {"on the left monitor's taskbar", {-10, 1000}, {{-10, 984}, false, true}},
+      {"right of every monitor", {2500, 500}, {{1920, 500}, true, false}},
       {"above the left monitor", {-600, -50}, {{-600, 0}}},
-      {"below and left of all", {-3000, 2000}, {{-1280, 983}, false, true}},
+      {"below and left of all", {-3000, 2000}, {{-1280, 984}, false, true}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PlaceMenu(kTwoMonitors, c.at), c.placed) << c.name;
@@ -79,7 +79,7 @@ TEST(MonitorAreasTest, APopupMenuAskedForOnTheTaskbarOpensAboveIt) {
   menu.SetPeer(std::make_unique<PlacementPeer>(popups));
 
   menu.Popup(-10, 1000);
-  EXPECT_EQ(popups, (std::vector<TPoint>{{-10, 983}}));
+  EXPECT_EQ(popups, (std::vector<TPoint>{{-10, 984}}));
   EXPECT_TRUE(menu.Placement().alignBottom);
   menu.Popup(-500, 300);
   EXPECT_EQ(popups.back(), (TPoint{-500, 300}));
