@@ -265,6 +265,8 @@ std::optional<LResult> TfrmMain::WndProc(std::uint32_t message, WParam wParam, L
 }
 
 void TfrmMain::TaskbarCreated() {
+  // The new taskbar knows none of the windows sent to the tray.
+  if (running_.TrayedWindowIcons) running_.TrayedWindowIcons->AddIconsAgain();
   if (running_.Autostart) running_.Autostart->SetAutoStart(true);
   if (trbrTaskbar.Enabled()) trbrTaskbarChange();
   tmrTaskbarRestarted.SetEnabled(true);
@@ -371,13 +373,19 @@ WindowHandle TfrmMain::ApplicationWindow() {
 }
 
 void TfrmMain::MinimizeWindowToTray(WindowHandle window) {
-  // No window in front, or one of the program's own: nothing to hide.
+  // No window in front, one of the program's own, or the taskbar or the
+  // desktop: nothing to hide.
   if (window == 0 || window == Handle() || window == ApplicationWindow()) return;
   // The root owner of the main window is the application's hidden window.
   if (const TApplication* application = Application();
       application != nullptr && window == application->Handle) {
     return;
   }
+  if (platform_.windows.GetWindowThreadProcessId(window) ==
+      platform_.system.GetCurrentProcessId()) {
+    return;
+  }
+  if (IsShellWindow(platform_.windows, window)) return;
   if (!running_.TrayedWindowIcons) return;
   running_.TrayedWindowIcons->MinimizeWindowToTray(window);
 }

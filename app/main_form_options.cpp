@@ -9,6 +9,7 @@
 #include "app/main_form.h"
 #include "app/main_hot_keys.h"
 #include "app/settings.h"
+#include "framework/monitor_areas.h"
 #include "support/wnd_utils.h"
 
 namespace corvelle {
@@ -30,6 +31,15 @@ void TakeHotKey(TQvHotKey& item, TShortCut hotKey) {
   const bool refused = item.Refused() && hotKey != item.HotKey();
   item.SetHotKey(hotKey);
   if (refused) item.SetEnabled(true);
+}
+
+// A window whose place is on a monitor that has been unplugged since comes
+// up on the nearest one, rather than out of reach.
+void KeepFormOnAMonitor(TForm& form, IWindows& windows) {
+  const TRect bounds{form.Left(), form.Top(), form.Left() + form.Width(),
+                     form.Top() + form.Height()};
+  const TRect kept = KeepOnAMonitor(windows.Monitors(), bounds);
+  if (kept != bounds) form.SetBounds(kept.left, kept.top, kept.Width(), kept.Height());
 }
 
 }  // namespace
@@ -101,6 +111,7 @@ void TfrmMain::ApplySettings(const MainSettings& s, const SettingsRead& read) {
     const TRect place = MainFormPlace({left, top, left + width, top + height}, Dpi());
     SetBounds(place.left, place.top, place.Width(), place.Height());
   });
+  Guard([&] { KeepFormOnAMonitor(*this, platform_.windows); });
 
   if (running_.TrayIconList && read.Has(Setting::IfNoTitleThenExeName)) {
     running_.TrayIconList->IfNoTitleThenExeName = s.ifNoTitleThenExeName;

@@ -22,6 +22,10 @@
 namespace corvelle {
 
 inline constexpr char AppTitle[] = "Corvelle";
+// The logon entry: the value's name under the run keys and the switch it
+// starts the program with.
+inline constexpr char AutostartAlias[] = "Corvelle";
+inline constexpr char AutostartParams[] = "/start";
 inline constexpr char PendingHookLibraryName[] = "Razido.dl_";
 inline constexpr char PendingHook64LibraryName[] = "Razido64.dl_";
 

@@ -27,6 +27,21 @@ void CollectControls(TControl& parent, std::vector<TControl*>& controls) {
   }
 }
 
+// An elevated Corvelle ("Run as administrator") would hear nothing from the
+// programs of the user's own integrity: Windows drops their messages to it.
+// Exactly what they must send is let through, to exactly the window that
+// takes it: the hook's reports from every hooked program, 32-bit or 64-bit,
+// to the list's window; the restarted taskbar's "TaskbarCreated" to the
+// main window. The watchdog and the 64-bit helper are Corvelle's own
+// children, at its integrity, and send nothing to its windows.
+void AllowLowerIntegrityPeers(IWindows& windows, WindowHandle listWindow, WindowHandle mainWindow,
+                              std::uint32_t taskbarCreated) {
+  if (listWindow != 0) windows.AllowLowerIntegrityMessage(listWindow, msg::WM_COPYDATA);
+  if (mainWindow != 0 && taskbarCreated != 0) {
+    windows.AllowLowerIntegrityMessage(mainWindow, taskbarCreated);
+  }
+}
+
 }  // namespace
 
 RunningState::RunningState(TfrmMain& form, Platform& platform, IMenuSystem& menus)
@@ -35,8 +50,9 @@ RunningState::RunningState(TfrmMain& form, Platform& platform, IMenuSystem& menu
 RunningState::~RunningState() = default;
 
 void RunningState::SetUp() {
-  Autostart = std::make_unique<TWinAutostart>(
-      platform_, "Corvelle", "/start", TAutoStartKind::askLocalMachine, TAutoStartKey::askRunOnce);
+  Autostart =
+      std::make_unique<TWinAutostart>(platform_, AutostartAlias, AutostartParams,
+                                      TAutoStartKind::askLocalMachine, TAutoStartKey::askRunOnce);
   // The window alone: the own icon, the menus and the hot keys need it now.
   if (IPeerFactory* factory = form_.PeerFactory(); factory != nullptr && form_.Peer() == nullptr) {
     form_.SetPeer(factory->CreatePeer(form_));
@@ -65,6 +81,8 @@ void RunningState::SetUpParts() {
   TrayedWindowIcons = std::make_unique<TTrayedWindows>(platform_);
   TaskbarCreatedMessage = platform_.windows.RegisterWindowMessage(kTaskbarCreated);
   CreateTrayIconList();
+  AllowLowerIntegrityPeers(platform_.windows, TrayIconList->Handle(), form_.Handle(),
+                           TaskbarCreatedMessage);
   CreateOwnTrayIcon();
   TrayIconList->ExcludeIcon.IconID = OwnTrayIconID;
   TrayIconList->AutoSort = true;

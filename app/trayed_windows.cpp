@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/watchdog_block.h"
@@ -13,7 +15,20 @@ namespace {
 // Asks the window to free the retired icons once the current message is done.
 constexpr std::uint32_t kFreeRetired = msg::WM_USER + 1;
 
+// The classes of the taskbar, of the taskbars on further monitors, and of
+// the desktop's two windows.
+constexpr std::string_view kShellClasses[] = {"Shell_TrayWnd", "Shell_SecondaryTrayWnd", "Progman",
+                                              "WorkerW"};
+// Longer than any of them, so that a longer name is not cut to one.
+constexpr std::size_t kClassNameChars = 64;
+
 }  // namespace
+
+bool IsShellWindow(IWindows& windows, WindowHandle window) {
+  const std::string className = windows.GetClassName(window, kClassNameChars);
+  return std::find(std::begin(kShellClasses), std::end(kShellClasses), className) !=
+         std::end(kShellClasses);
+}
 
 std::uint32_t& TrayedWindowCounter() {
   static std::uint32_t counter = 0;
@@ -80,6 +95,11 @@ void TTrayedWindows::RestoreAll() {
     RestoreTrayedWindow(*icons_.front());
   }
   FreeRetired();
+}
+
+void TTrayedWindows::AddIconsAgain() {
+  FreeRetired();
+  for (const auto& icon : icons_) icon->ShowIcon();
 }
 
 void TTrayedWindows::PublishToWatchdog() {

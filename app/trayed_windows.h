@@ -15,6 +15,11 @@
 
 namespace corvelle {
 
+// Whether `window` is one of the shell's own: the taskbar, a secondary
+// taskbar of another monitor, or the desktop. Hiding one would take the
+// taskbar or the desktop away behind an icon in that very taskbar.
+bool IsShellWindow(IWindows& windows, WindowHandle window);
+
 // Counts the icons made in the life of the process: each new one takes the
 // next value as its IconID, so IDs are never reused.
 std::uint32_t& TrayedWindowCounter();
@@ -41,6 +46,9 @@ class TTrayedWindows {
   // Restores the first window until none is left; the icons' removals are
   // made directly, so that they are done before the program ends.
   void RestoreAll();
+  // Adds every icon to the notification area again, in the order the
+  // windows were hidden: a taskbar that started again knows none of them.
+  void AddIconsAgain();
 
  private:
   LResult WndProc(std::uint32_t message, WParam wParam, LParam lParam);

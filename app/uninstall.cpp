@@ -46,6 +46,10 @@ std::vector<std::string> UninstallBatchLines(std::string_view programFolder,
 }
 
 void UninstallCleanup(Platform& platform) {
+  TWinAutostart(platform, AutostartAlias, AutostartParams, TAutoStartKind::askLocalMachine,
+                TAutoStartKey::askRunOnce)
+      .RemoveEntry();
+
   const std::string programFolder = ProgramFolder(platform);
   const std::string windowsFolder = platform.files.GetWindowsDirectory();
   if (windowsFolder.empty()) return;

@@ -1,7 +1,8 @@
 #pragma once
 // Arranges for what may stay locked while Windows runs (the hook library,
 // loaded into other programs, and the program's folder) to go at the next
-// restart. Nothing else is removed here.
+// restart, and removes the logon entry, so that no logon starts a program
+// that is gone. Nothing else is removed here.
 
 #include <string>
 #include <string_view>
@@ -14,7 +15,9 @@ namespace corvelle {
 inline constexpr char UninstallBatchName[] = "RorORAR.bat";
 inline constexpr char UninstallValueName[] = "Unistall Corvelle";
 
-// The NT family: delete-at-reboot requests for the library and the folder.
+// First the logon entry goes, from the machine's run key and the user's
+// (a key this process may not write keeps it). Then, on
+// the NT family: delete-at-reboot requests for the library and the folder.
 // The older family: a batch file in the Windows folder that removes both,
 // run once at the next start. Failures are not reported, except that a
 // batch file that cannot be written throws std::runtime_error.

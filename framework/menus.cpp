@@ -133,7 +133,11 @@ void TPopupMenu::Popup(int x, int y) {
   if (!peer_) {
     if (IPeerFactory* factory = PeerFactory()) peer_ = factory->CreateMenuPeer(*this);
   }
-  if (peer_) peer_->Popup(x, y);
+  TApplication* application = Application();
+  placement_ = application != nullptr
+                   ? PlaceMenu(application->GetPlatform().windows.Monitors(), {x, y})
+                   : TMenuPlacement{{x, y}};
+  if (peer_) peer_->Popup(placement_.at.x, placement_.at.y);
 }
 
 bool TPopupMenu::DispatchCommand(std::uint16_t command) {

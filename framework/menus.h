@@ -13,6 +13,7 @@
 #include "framework/component.h"
 #include "framework/geometry.h"
 #include "framework/image_list.h"
+#include "framework/monitor_areas.h"
 #include "framework/peer.h"
 #include "platform/windows.h"
 
@@ -118,8 +119,12 @@ class TPopupMenu : public TComponent {
   bool AutoHotkeys = false;
 
   // Raises OnPopup, then shows the menu at screen point (x, y) through its
-  // peer and returns when it closes; without a peer only OnPopup runs.
+  // peer and returns when it closes; without a peer only OnPopup runs. A
+  // point outside the work area of its monitor (on the taskbar, on no
+  // monitor) is moved into the nearest one first, see PlaceMenu.
   virtual void Popup(int x, int y);
+  // Where the last Popup opened the menu, and which corner sits there.
+  const TMenuPlacement& Placement() const { return placement_; }
   TNotifyHandler OnPopup;
   // A WM_COMMAND identifier: clicks the item that has it; false when none.
   bool DispatchCommand(std::uint16_t command);
@@ -140,6 +145,7 @@ class TPopupMenu : public TComponent {
  private:
   std::unique_ptr<TMenuItem> items_;
   std::unique_ptr<IMenuPeer> peer_;
+  TMenuPlacement placement_;
 };
 
 // The application's popup menus and the hidden window that receives

@@ -37,8 +37,9 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_ICON "${SRC_DIR}\resources\corvelle.ico"
 !define MUI_UNICON "${SRC_DIR}\resources\corvelle.ico"
 !define MUI_ABORTWARNING
-!define MUI_FINISHPAGE_RUN "$INSTDIR\corvelle.exe"
+!define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT} now"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartCorvelleAsUser
 
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -91,6 +92,14 @@ FunctionEnd
 !macroend
 !insertmacro DefineEndRunningCorvelle ""
 !insertmacro DefineEndRunningCorvelle "un."
+
+; The installer runs elevated, and so would a Corvelle it started itself:
+; Windows then keeps the reports of the user's own programs, and the
+; taskbar's restart message, away from it. The shell, which runs with the
+; logged-on user's rights, starts it instead.
+Function StartCorvelleAsUser
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\corvelle.exe"'
+FunctionEnd
 
 ; Other programs may still have the hook library NAME.dll loaded; then the
 ; new one waits beside it as NAME.dl_ and Corvelle puts it in place at its
@@ -153,8 +162,10 @@ Section "Uninstall"
   RMDir /REBOOTOK "$INSTDIR"
 
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
-  ; Corvelle keeps itself registered to start at the next logon.
+  ; Corvelle keeps itself registered to start at the next logon: in the
+  ; machine's key, or in the user's where it could not write the machine's.
   DeleteRegValue HKLM "${RUNONCE_KEY}" "${PRODUCT}"
+  DeleteRegValue HKCU "${RUNONCE_KEY}" "${PRODUCT}"
 
   ${GetParameters} $0
   ClearErrors

@@ -30,6 +30,24 @@ struct ScreenPoint {
   std::int32_t y = 0;
 };
 
+// A rectangle in screen coordinates; right and bottom lie outside it.
+struct ScreenRect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+  bool operator==(const ScreenRect&) const = default;
+};
+
+// One display of the desktop. Monitors left of or above the primary one
+// have negative coordinates.
+struct MonitorArea {
+  ScreenRect bounds;
+  // Without the taskbar and other bars docked at its edges.
+  ScreenRect workArea;
+  bool operator==(const MonitorArea&) const = default;
+};
+
 class IWindows {
  public:
   virtual ~IWindows() = default;
@@ -90,6 +108,19 @@ class IWindows {
   virtual bool HasLayeredWindowAttributes() = 0;
   virtual bool SetLayeredWindowAttributes(WindowHandle window, ColorRef colorKey,
                                           std::uint8_t alpha, std::uint32_t flags) = 0;
+
+  // EnumDisplayMonitors with GetMonitorInfoA: every display, the primary
+  // one first. Where the system has no such calls, the screen and the work
+  // area (SPI_GETWORKAREA) as one; empty when even they fail.
+  virtual std::vector<MonitorArea> Monitors() { return {}; }
+  // ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW): `message`
+  // reaches `window` from programs of lower integrity too, as it does when
+  // this process is not elevated. Looked up at run time: false, and nothing
+  // changed, where the system has no such call (before Windows 7) or
+  // refuses.
+  virtual bool AllowLowerIntegrityMessage(WindowHandle /*window*/, std::uint32_t /*message*/) {
+    return false;
+  }
 
   // Icon copies: CopyIcon of any process's icon, DestroyIcon of a copy.
   virtual IconHandle CopyIcon(IconHandle icon) = 0;

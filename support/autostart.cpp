@@ -22,10 +22,15 @@ std::string_view TWinAutostart::KeyPath() const {
   return autoStartKey_ == TAutoStartKey::askRun ? RunKeyPath : RunOnceKeyPath;
 }
 
-bool TWinAutostart::AutoStart() {
-  registry_.SetRootKey(Root());
+bool TWinAutostart::ReadFrom(RegKeyHandle root) {
+  registry_.SetRootKey(root);
   if (!registry_.OpenKeyReadOnly(KeyPath())) return false;
   return !registry_.ReadString(alias_).empty();
+}
+
+bool TWinAutostart::AutoStart() {
+  if (ReadFrom(Root())) return true;
+  return HasFallback() && ReadFrom(reg::HKEY_CURRENT_USER);
 }
 
 void TWinAutostart::SetAutoStart(bool value) {
@@ -39,20 +44,46 @@ std::string TWinAutostart::EntryData() {
   return "\"" + platform_.system.ExecutablePath() + "\" " + appParams_;
 }
 
-bool TWinAutostart::OpenRunKeyForWriting() {
-  registry_.SetRootKey(Root());
+bool TWinAutostart::OpenRunKeyForWriting(RegKeyHandle root, bool canCreate) {
+  registry_.SetRootKey(root);
   registry_.SetAccess(reg::KEY_ALL_ACCESS);
-  return registry_.OpenKey(KeyPath(), false);
+  return registry_.OpenKey(KeyPath(), canCreate);
+}
+
+bool TWinAutostart::TryWrite(RegKeyHandle root, bool canCreate) {
+  if (!OpenRunKeyForWriting(root, canCreate)) return false;
+  try {
+    registry_.WriteString(alias_, EntryData());
+  } catch (const ERegistryException&) {
+    return false;
+  }
+  return true;
 }
 
 void TWinAutostart::WriteEntry() {
-  if (!OpenRunKeyForWriting()) return;
-  registry_.WriteString(alias_, EntryData());
+  bool written = TryWrite(Root(), false);
+  if (written && HasFallback()) {
+    // Through an accessor of its own: the machine's key stays the open one.
+    TRegistry user(platform_.registry, reg::KEY_ALL_ACCESS);
+    if (user.OpenKey(KeyPath(), false)) user.DeleteValue(alias_);
+  } else if (!written && HasFallback()) {
+    // A user may always keep a run key of their own.
+    written = TryWrite(reg::HKEY_CURRENT_USER, true);
+  }
+  const bool repeated = lastWriteFailed_;
+  lastWriteFailed_ = !written;
+  if (written || repeated) return;
+  throw ERegistryException("Failed to set data for '" + alias_ + "'");
+}
+
+void TWinAutostart::RemoveFrom(RegKeyHandle root) {
+  if (!OpenRunKeyForWriting(root, false)) return;
+  registry_.DeleteValue(alias_);
 }
 
 void TWinAutostart::RemoveEntry() {
-  if (!OpenRunKeyForWriting()) return;
-  registry_.DeleteValue(alias_);
+  RemoveFrom(Root());
+  if (HasFallback()) RemoveFrom(reg::HKEY_CURRENT_USER);
 }
 
 void TWinAutostart::SetAlias(std::string alias) {

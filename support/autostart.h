@@ -1,6 +1,11 @@
 #pragma once
 // TWinAutostart keeps the registry value that makes Windows start the
 // program when the user logs on: one string value under a run key.
+//
+// A machine run key is written only where this process may write it; a
+// standard user's process may not, so the same value then goes to the
+// current user's key of the same kind, which starts the program at this
+// user's logon. Reading and removing look at both.
 
 #include <cstdint>
 #include <string>
@@ -28,18 +33,26 @@ class TWinAutostart {
   TWinAutostart& operator=(const TWinAutostart&) = delete;
 
   // Whether the value exists with non-empty data (its content is not
-  // compared with our path). False when the run key cannot be read; throws
+  // compared with our path), under the run key or, for the machine, under
+  // the user's fallback key. False when no such key can be read; throws
   // ERegistryException when the value is not a string.
   bool AutoStart();
   // Removes the value, then writes it again when `value`.
   void SetAutoStart(bool value);
 
   // Writes the value: the executable's path in double quotes, a blank, then
-  // AppParams. Does nothing when the run key cannot be opened with full
-  // access; run keys are never created. Throws ERegistryException when the
-  // write is refused.
+  // AppParams. A machine run key that cannot be opened with full access or
+  // refuses the write is left alone and the value goes to the current
+  // user's run key instead (made when missing); once the machine key takes
+  // it, a copy left in the user's key is removed, so that only one starts
+  // the program. Other run keys are never created. Throws
+  // ERegistryException when no key takes the value; a failure that repeats
+  // the previous call's is not thrown again, so that the periodic rewrite
+  // tells the user once.
   void WriteEntry();
-  // Deletes the value; a missing value or run key is no error.
+  // Deletes the value from the run key and from the user's fallback key; a
+  // missing value or run key, or one this process may not write, is no
+  // error.
   void RemoveEntry();
 
   const std::string& Alias() const { return alias_; }
@@ -58,8 +71,16 @@ class TWinAutostart {
   std::string EntryData();
 
  private:
-  // Selects the root and opens the run key with full access, never creating it.
-  bool OpenRunKeyForWriting();
+  // Selects `root` and opens the run key there with full access, creating
+  // it only when `canCreate`.
+  bool OpenRunKeyForWriting(RegKeyHandle root, bool canCreate);
+  // Writes the value under `root`'s run key; false when the key cannot be
+  // had or refuses the write.
+  bool TryWrite(RegKeyHandle root, bool canCreate);
+  void RemoveFrom(RegKeyHandle root);
+  bool ReadFrom(RegKeyHandle root);
+  // The user's key stands in for the machine's.
+  bool HasFallback() const { return autoStartKind_ == TAutoStartKind::askLocalMachine; }
   RegKeyHandle Root() const;
   std::string_view KeyPath() const;
 
@@ -69,6 +90,7 @@ class TWinAutostart {
   std::string appParams_;
   TAutoStartKind autoStartKind_;
   TAutoStartKey autoStartKey_;
+  bool lastWriteFailed_ = false;
 };
 
 }  // namespace corvelle

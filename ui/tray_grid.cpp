@@ -359,7 +359,9 @@ bool TQvTrayGrid::WMContextMenu(TContextMenuMessage& message) {
     message.x = static_cast<std::uint16_t>(at.x);
     message.y = static_cast<std::uint16_t>(at.y);
   } else {
-    const TPoint at = ToClient({message.x, message.y});
+    // Signed: monitors left of or above the primary one are negative.
+    const TPoint at =
+        ToClient({static_cast<std::int16_t>(message.x), static_cast<std::int16_t>(message.y)});
     if (GetPartAt(at) != TTrayGridPart::tgpText) return false;
     row = RowAt(at);
   }

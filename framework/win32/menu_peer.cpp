@@ -67,7 +67,12 @@ class Win32MenuPeer final : public IMenuPeer {
     AppendItems(menu.get(), menu_.Items());
     // The popup list keeps its window; the menu only reports to it.
     // The choice arrives as a posted WM_COMMAND after the menu has closed.
-    ::TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, 0, window, nullptr);
+    // TPopupMenu::Popup moved a point off every work area to the nearest
+    // edge of one; the menu grows away from that edge, into the area.
+    const TMenuPlacement& placement = menu_.Placement();
+    const UINT align = (placement.alignRight ? TPM_RIGHTALIGN : TPM_LEFTALIGN) |
+                       (placement.alignBottom ? TPM_BOTTOMALIGN : TPM_TOPALIGN);
+    ::TrackPopupMenu(menu.get(), align | TPM_RIGHTBUTTON, x, y, 0, window, nullptr);
     handles_.clear();
   }
 

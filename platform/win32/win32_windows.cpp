@@ -52,7 +52,62 @@ Win32Windows::Win32Windows() {
   if (HMODULE user32 = ::GetModuleHandleA("User32.dll")) {
     setLayered_ = reinterpret_cast<SetLayeredFn>(
         reinterpret_cast<void*>(::GetProcAddress(user32, "SetLayeredWindowAttributes")));
+    changeFilter_ = reinterpret_cast<ChangeFilterFn>(
+        reinterpret_cast<void*>(::GetProcAddress(user32, "ChangeWindowMessageFilterEx")));
+    enumMonitors_ = reinterpret_cast<EnumMonitorsFn>(
+        reinterpret_cast<void*>(::GetProcAddress(user32, "EnumDisplayMonitors")));
+    monitorInfo_ = reinterpret_cast<MonitorInfoFn>(
+        reinterpret_cast<void*>(::GetProcAddress(user32, "GetMonitorInfoA")));
   }
+}
+
+namespace {
+
+// MSGFLT_ALLOW, which the SDK declares for Windows 7 and later only.
+constexpr DWORD kMessageFilterAllow = 1;
+
+ScreenRect FromRECT(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+struct MonitorWalk {
+  BOOL(WINAPI* info)(HMONITOR, MONITORINFO*);
+  std::vector<MonitorArea> monitors;
+};
+
+BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  auto& walk = *reinterpret_cast<MonitorWalk*>(data);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!walk.info(monitor, &info)) return TRUE;
+  const MonitorArea area{FromRECT(info.rcMonitor), FromRECT(info.rcWork)};
+  if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) {
+    walk.monitors.insert(walk.monitors.begin(), area);
+  } else {
+    walk.monitors.push_back(area);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<MonitorArea> Win32Windows::Monitors() {
+  if (enumMonitors_ != nullptr && monitorInfo_ != nullptr) {
+    MonitorWalk walk{monitorInfo_, {}};
+    if (enumMonitors_(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&walk)) &&
+        !walk.monitors.empty()) {
+      return std::move(walk.monitors);
+    }
+  }
+  RECT work{};
+  const int width = ::GetSystemMetrics(SM_CXSCREEN);
+  const int height = ::GetSystemMetrics(SM_CYSCREEN);
+  if (width <= 0 || height <= 0) return {};
+  if (!::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) work = {0, 0, width, height};
+  return {MonitorArea{{0, 0, width, height}, FromRECT(work)}};
+}
+
+bool Win32Windows::AllowLowerIntegrityMessage(WindowHandle window, std::uint32_t message) {
+  if (changeFilter_ == nullptr) return false;
+  return changeFilter_(ToHwnd(window), message, kMessageFilterAllow, nullptr) != FALSE;
 }
 
 std::unique_ptr<IMessageWindow> Win32Windows::CreateMessageWindow(MessageHandler handler) {

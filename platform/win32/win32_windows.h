@@ -47,10 +47,18 @@ class Win32Windows final : public IWindows {
   ScreenPoint GetMessagePos() override;
   int GetDpiForWindow(WindowHandle window) override;
   void DestroyIcon(IconHandle icon) override;
+  std::vector<MonitorArea> Monitors() override;
+  bool AllowLowerIntegrityMessage(WindowHandle window, std::uint32_t message) override;
 
  private:
   using SetLayeredFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
   SetLayeredFn setLayered_ = nullptr;
+  using ChangeFilterFn = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+  ChangeFilterFn changeFilter_ = nullptr;
+  using EnumMonitorsFn = BOOL(WINAPI*)(HDC, LPCRECT, MONITORENUMPROC, LPARAM);
+  EnumMonitorsFn enumMonitors_ = nullptr;
+  using MonitorInfoFn = BOOL(WINAPI*)(HMONITOR, MONITORINFO*);
+  MonitorInfoFn monitorInfo_ = nullptr;
 };
 
 }  // namespace corvelle::win32

@@ -31,6 +31,7 @@ constexpr char kUninstallKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvelle";
 constexpr char kSettingsKey[] = "Software\\Wystan\\Corvelle\\TrayIconManager";
 constexpr char kProbe[] = "InstallerProbe";
+constexpr char kRunOnceKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 // An installer or uninstaller on a busy two-core machine under Wine.
 constexpr auto kSetupTimeout = 60s;
 
@@ -66,6 +67,19 @@ void WriteProbeSetting() {
             reg::ERROR_SUCCESS);
   win32::UniqueKey key(created);
   ::RegSetValueExA(key.get(), kProbe, 0, reg::REG_SZ, reinterpret_cast<const BYTE*>("1"), 2);
+}
+
+// The logon entry as a standard user's Corvelle leaves it.
+void WriteUsersLogonEntry(const std::string& folder) {
+  HKEY created = nullptr;
+  ASSERT_EQ(::RegCreateKeyExA(Root(reg::HKEY_CURRENT_USER), kRunOnceKey, 0, nullptr, 0,
+                              reg::KEY_ALL_ACCESS, nullptr, &created, nullptr),
+            reg::ERROR_SUCCESS);
+  win32::UniqueKey key(created);
+  const std::string data = "\"" + folder + "\\corvelle.exe\" /start";
+  ::RegSetValueExA(key.get(), "Corvelle", 0, reg::REG_SZ,
+                   reinterpret_cast<const BYTE*>(data.c_str()),
+                   static_cast<DWORD>(data.size() + 1));
 }
 
 void RemoveProbeSetting() {
@@ -172,6 +186,9 @@ TEST(InstallerE2E, InstallsRunsAndUninstallsSilently) {
     return std::any_of(events.begin(), events.end(), IsOwnIconAdd);
   })) << e2e::Describe(spy.Events());
   const e2e::TrayEvent add = spy.Events().front();
+  EXPECT_TRUE(ReadString(Root(reg::HKEY_LOCAL_MACHINE), kRunOnceKey, "Corvelle").has_value())
+      << "the running copy keeps its logon entry";
+  WriteUsersLogonEntry(folder);
 
   ASSERT_TRUE(UninstallSilently(folder, {}));
   EXPECT_EQ(app.Wait(e2e::kDefaultTimeout), 0u) << "ended cleanly" << log.Dump();
@@ -191,6 +208,10 @@ TEST(InstallerE2E, InstallsRunsAndUninstallsSilently) {
   EXPECT_TRUE(GoneOrGoing(folder)) << "the emptied folder goes too";
   EXPECT_EQ(ReadString(Root(reg::HKEY_CURRENT_USER), kSettingsKey, kProbe), "1")
       << "settings are kept";
+  for (const RegKeyHandle root : {reg::HKEY_LOCAL_MACHINE, reg::HKEY_CURRENT_USER}) {
+    EXPECT_EQ(ReadString(Root(root), kRunOnceKey, "Corvelle"), std::nullopt)
+        << "no logon starts the removed program";
+  }
   RemoveProbeSetting();
 }
 

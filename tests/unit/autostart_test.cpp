@@ -12,6 +12,8 @@ namespace {
 
 using Names = std::vector<std::string>;
 constexpr RegKeyHandle HKLM = reg::HKEY_LOCAL_MACHINE;
+constexpr RegKeyHandle HKCU = reg::HKEY_CURRENT_USER;
+constexpr char kData[] = "\"C:\\Program Files\\Corvelle\\corvelle.exe\" /start";
 constexpr std::string_view kRunOnce = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 
 class AutostartTest : public ::testing::Test {
@@ -23,6 +25,9 @@ class AutostartTest : public ::testing::Test {
                           TAutoStartKey::askRunOnce};
 
   std::optional<std::string> Entry() { return fake.registry.GetString(HKLM, kRunOnce, "Corvelle"); }
+  std::optional<std::string> UserEntry() {
+    return fake.registry.GetString(HKCU, kRunOnce, "Corvelle");
+  }
 };
 
 TEST_F(AutostartTest, TheKeyPathsAreTheRunKeysFromTheRoot) {
@@ -77,20 +82,65 @@ TEST_F(AutostartTest, AValueThatIsNoStringIsAnError) {
   }
 }
 
-TEST_F(AutostartTest, AMissingRunKeyIsNeverCreated) {
+TEST_F(AutostartTest, AMissingMachineKeyIsNeverCreatedAndTheUserKeyStandsIn) {
   fake::FakePlatform bare;
   TWinAutostart other{bare, "Corvelle", "/start", TAutoStartKind::askLocalMachine,
                       TAutoStartKey::askRunOnce};
   other.SetAutoStart(true);
   EXPECT_FALSE(bare.registry.KeyExists(HKLM, kRunOnce));
-  EXPECT_FALSE(other.AutoStart());
+  EXPECT_EQ(bare.registry.GetString(HKCU, kRunOnce, "Corvelle"), kData);
+  EXPECT_TRUE(other.AutoStart());
+}
+
+// A standard user's process: the machine's run key reads but takes nothing.
+TEST_F(AutostartTest, AMachineKeyThatRefusesTheValueSendsItToTheUsersKey) {
+  struct Case {
+    const char* name;
+    void (*refuse)(fake::FakeRegistry&);
+  };
+  const Case cases[] = {
+      {"no write access",
+       [](fake::FakeRegistry& r) { r.RestrictAccess(HKLM, kRunOnce, reg::KEY_READ); }},
+      {"write refused", [](fake::FakeRegistry& r) { r.RefuseWrites(HKLM, kRunOnce); }},
+  };
+  for (const Case& c : cases) {
+    fake::FakePlatform user;
+    user.registry.CreatePath(HKLM, kRunOnce);
+    user.registry.SetString(HKLM, kRunOnce, "Corvelle", "set by an administrator");
+    c.refuse(user.registry);
+    TWinAutostart entry{user, "Corvelle", "/start", TAutoStartKind::askLocalMachine,
+                        TAutoStartKey::askRunOnce};
+
+    entry.SetAutoStart(true);  // the machine's value cannot be removed either
+    EXPECT_EQ(user.registry.GetString(HKCU, kRunOnce, "Corvelle"), kData) << c.name;
+    EXPECT_EQ(user.registry.GetString(HKLM, kRunOnce, "Corvelle"), "set by an administrator");
+    entry.WriteEntry();  // the periodic rewrite goes the same way
+    EXPECT_EQ(user.registry.ValueNames(HKCU, kRunOnce), (Names{"Corvelle"})) << c.name;
+
+    entry.SetAutoStart(false);
+    EXPECT_EQ(user.registry.GetString(HKCU, kRunOnce, "Corvelle"), std::nullopt) << c.name;
+  }
+}
+
+TEST_F(AutostartTest, TheUsersValueIsReadAndRemovedBesideTheMachinesOne) {
+  fake.registry.CreatePath(HKCU, kRunOnce);
+  fake.registry.SetString(HKCU, kRunOnce, "Corvelle", "left by an earlier run");
+  EXPECT_TRUE(autostart.AutoStart());
+  // Once the machine key takes the value, one value starts the program.
+  autostart.WriteEntry();
+  EXPECT_EQ(Entry(), kData);
+  EXPECT_EQ(UserEntry(), std::nullopt);
+  fake.registry.SetString(HKCU, kRunOnce, "Corvelle", "left by an earlier run");
+  autostart.SetAutoStart(false);
+  EXPECT_EQ(Entry(), std::nullopt);
+  EXPECT_EQ(UserEntry(), std::nullopt);
+  EXPECT_FALSE(autostart.AutoStart());
 }
 
 TEST_F(AutostartTest, ARunKeyWithoutWriteAccessIsLeftAlone) {
   fake.registry.SetString(HKLM, kRunOnce, "Corvelle", "set by an administrator");
   fake.registry.RestrictAccess(HKLM, kRunOnce, reg::KEY_READ);
   autostart.SetAutoStart(false);
-  autostart.WriteEntry();
   EXPECT_EQ(Entry(), "set by an administrator");
   EXPECT_TRUE(autostart.AutoStart());
 
@@ -98,9 +148,30 @@ TEST_F(AutostartTest, ARunKeyWithoutWriteAccessIsLeftAlone) {
   EXPECT_FALSE(autostart.AutoStart());
 }
 
-TEST_F(AutostartTest, ARefusedWriteIsAnError) {
+TEST_F(AutostartTest, AValueNoKeyTakesIsAnErrorOncePerRunOfFailures) {
   fake.registry.RefuseWrites(HKLM, kRunOnce);
-  EXPECT_THROW(autostart.WriteEntry(), ERegistryException);
+  fake.registry.CreatePath(HKCU, kRunOnce);
+  fake.registry.RefuseWrites(HKCU, kRunOnce);
+  try {
+    autostart.SetAutoStart(true);
+    FAIL() << "no error";
+  } catch (const ERegistryException& error) {
+    EXPECT_STREQ(error.what(), "Failed to set data for 'Corvelle'");
+  }
+  EXPECT_NO_THROW(autostart.WriteEntry());  // the same failure again: told already
+  EXPECT_FALSE(autostart.AutoStart());
+
+  fake::FakePlatform other;
+  other.registry.CreatePath(HKLM, kRunOnce);
+  other.registry.RestrictAccess(HKLM, kRunOnce, reg::KEY_READ);
+  other.registry.RestrictAccess(HKCU, kRunOnce, reg::KEY_READ);
+  TWinAutostart entry{other, "Corvelle", "/start", TAutoStartKind::askLocalMachine,
+                      TAutoStartKey::askRunOnce};
+  EXPECT_THROW(entry.WriteEntry(), ERegistryException);
+  other.registry.RestrictAccess(HKLM, kRunOnce, reg::KEY_ALL_ACCESS);
+  entry.WriteEntry();  // a success in between: the next failure is told again
+  other.registry.RestrictAccess(HKLM, kRunOnce, reg::KEY_READ);
+  EXPECT_THROW(entry.WriteEntry(), ERegistryException);
 }
 
 TEST_F(AutostartTest, KindAndKeySelectRootAndRunKey) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -289,6 +291,27 @@ TEST_F(MainFormTest, ATaskbarRestartRewritesAutostartAndShowsTheIconAgain) {
   EXPECT_TRUE(OwnIconCalls().empty());
   form.chbxHideTrayIcon.SetChecked(false);
   EXPECT_EQ(OwnIconCalls(), std::vector<std::uint32_t>{nim::NIM_ADD});
+}
+
+// Elevated, the window would hear nothing from programs of the user's
+// integrity: exactly the hook's reports and the taskbar's restart pass.
+TEST_F(MainFormTest, ProgramsOfLowerIntegrityReachTheListAndTheMainWindowOnly) {
+  TfrmMain& form = Start();
+  const std::map<WindowHandle, std::set<std::uint32_t>> allowed{
+      {form.Running().TrayIconList->Handle(), {msg::WM_COPYDATA}},
+      {form.Handle(), {fake.windows.RegisterWindowMessage("TaskbarCreated")}},
+  };
+  EXPECT_EQ(fake.windows.lowerIntegrityAllowed, allowed);
+  Stop();
+
+  // A system without the call: nothing is asked of it, and the start goes on.
+  NewApplication();
+  fake.windows.lowerIntegrityAllowed.clear();
+  fake.windows.messageFilterAvailable = false;
+  Start();
+  EXPECT_TRUE(fake.windows.lowerIntegrityAllowed.empty());
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(events.back(), "hook on");
 }
 
 TEST_F(MainFormTest, WithoutLayeringTheTransparencyBarsAreDisabled) {

@@ -101,6 +101,23 @@ TEST_F(SettingsTest, ABadPlaceValueSkipsTheRestOfThePlace) {
   EXPECT_EQ(form.Height(), 470);
 }
 
+// A second monitor left of the primary one: a place there is kept; once it
+// is unplugged, the window comes up at the nearest edge of the primary.
+TEST_F(SettingsTest, APlaceOnAMonitorThatIsGoneMovesToTheNearestOne) {
+  const MonitorArea primary{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}};
+  fake.windows.monitors = {primary, {{-1280, 0, 0, 1024}, {-1280, 0, 0, 984}}};
+  SetSetting("Left", "-900");
+  SetSetting("Top", "100");
+  EXPECT_EQ((std::vector<int>{Start().Left(), form->Top()}), (std::vector<int>{-900, 100}));
+  Stop();
+
+  NewApplication();
+  fake.windows.monitors = {primary};
+  TfrmMain& form = Start();
+  EXPECT_EQ((std::vector<int>{form.Left(), form.Top(), form.Width(), form.Height()}),
+            (std::vector<int>{0, 100, 330, 470}));
+}
+
 TEST_F(SettingsTest, LanguageIsChosenByFileNameUnlessAnEarlierValueIsBroken) {
   AddLanguage("deutsch.lng", "Deutsch", "Symbol verstecken");
   SetSetting("LangFileName", "DEUTSCH.LNG");

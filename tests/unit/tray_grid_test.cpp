@@ -283,6 +283,24 @@ TEST_F(TrayGridTest, ContextMenuFromTheMouseOnlyOverATitle) {
   EXPECT_FALSE(grid.UserContextMenu(100 + 40, 200 + 20));
 }
 
+// WM_CONTEXTMENU carries 16-bit screen coordinates, negative on a monitor
+// left of or above the primary one; only both at 0xFFFF mean the keyboard.
+TEST_F(TrayGridTest, ContextMenuFromTheMouseOnAMonitorLeftOfOrAboveThePrimary) {
+  AddIcons(2);
+  for (const TPoint origin : {TPoint{-1200, 200}, TPoint{100, -900}, TPoint{-1200, -900}}) {
+    peer->origin = origin;
+    popups.clear();
+    const TPoint title{origin.x + 40, origin.y + 20};
+    EXPECT_TRUE(grid.UserContextMenu(static_cast<std::uint16_t>(title.x),
+                                     static_cast<std::uint16_t>(title.y)))
+        << origin.x << "," << origin.y;
+    EXPECT_EQ(popups, std::vector<TPoint>{title});
+    const TPoint icon{origin.x + 20, origin.y + 20};
+    EXPECT_FALSE(grid.UserContextMenu(static_cast<std::uint16_t>(icon.x),
+                                      static_cast<std::uint16_t>(icon.y)));
+  }
+}
+
 TEST_F(TrayGridTest, DraggingATitleReordersByIdentity) {
   AddIcons(3);
   const std::vector<std::string> start = Order();

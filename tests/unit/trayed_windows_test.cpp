@@ -128,7 +128,60 @@ TEST_F(TrayedWindowsTest, RestoringAllAtTheEndRemovesTheIconsDirectly) {
   }
 }
 
-class TrayedWindowsFormTest : public ::testing::Test, public testing::MainFormHarness {};
+class TrayedWindowsFormTest : public ::testing::Test, public testing::MainFormHarness {
+ protected:
+  std::vector<std::uint32_t> Adds() {
+    fake.shell.RunWorkers();
+    std::vector<std::uint32_t> ids;
+    for (const auto& call : fake.shell.calls) {
+      if (call.message == nim::NIM_ADD && call.data.uID != OwnTrayIconID) {
+        ids.push_back(call.data.uID);
+      }
+    }
+    return ids;
+  }
+};
+
+// A restarted taskbar knows no icon: every trayed window's comes back, in
+// order, or its window could never be shown again.
+TEST_F(TrayedWindowsFormTest, ATaskbarRestartAddsEveryTrayedWindowsIconAgain) {
+  TfrmMain& form = Start();
+  std::vector<WindowHandle> windows;
+  for (const char* title : {"One", "Two", "Three"}) {
+    windows.push_back(fake.AddProgramWindow("EDITOR.EXE", "Editor", title));
+    fake.windows.Activate(windows.back());
+    form.hkMainHotKeys2HotKey();
+  }
+  TTrayedWindows& trayed = *form.Running().TrayedWindowIcons;
+  trayed.RestoreTrayedWindow(trayed.Items(1));
+  std::vector<std::uint32_t> ids{trayed.Items(0).IconID, trayed.Items(1).IconID};
+  Adds();
+  fake.shell.calls.clear();
+
+  form.WndProc(fake.windows.RegisterWindowMessage("TaskbarCreated"), 0, 0);
+  EXPECT_EQ(Adds(), ids);
+  EXPECT_EQ(trayed.Items(0).Wnd, windows[0]);
+  EXPECT_EQ(trayed.Items(1).Wnd, windows[2]);
+  EXPECT_EQ(fake.windows.shown[windows[2]], wnd::SW_HIDE);  // still hidden
+}
+
+// Hiding the taskbar or the desktop would put their restore icon into the
+// very notification area they take away.
+TEST_F(TrayedWindowsFormTest, TheHotKeyRefusesTheShellsWindowsAndCorvellesOwn) {
+  TfrmMain& form = Start();
+  for (const char* shellClass : {"Shell_TrayWnd", "Shell_SecondaryTrayWnd", "Progman", "WorkerW"}) {
+    const WindowHandle window = fake.AddProgramWindow("EXPLORER.EXE", shellClass);
+    fake.windows.Activate(window);
+    form.hkMainHotKeys2HotKey();
+    EXPECT_EQ(form.Running().TrayedWindowIcons->Count(), 0u) << shellClass;
+    EXPECT_EQ(fake.windows.shown.count(window), 0u) << shellClass;
+  }
+  // Any window of Corvelle's process, not only the main one.
+  fake.windows.Activate(fake.windows.AddWindow(fake.system.currentProcessId, "CorvelleHint"));
+  form.hkMainHotKeys2HotKey();
+  EXPECT_EQ(form.Running().TrayedWindowIcons->Count(), 0u);
+  EXPECT_TRUE(Adds().empty());
+}
 
 TEST_F(TrayedWindowsFormTest, TheHotKeyTakesTheTopOwnerAndRefusesTheProgramsOwnWindows) {
   TfrmMain& form = Start();

@@ -49,6 +49,19 @@ TEST_F(UninstallTest, TheNtFamilyAsksForTheLibraryAndTheFolderToGoAtRestart) {
             "C:\\Program Files\\Corvelle\\Razido64.dll");
 }
 
+TEST_F(UninstallTest, TheLogonEntryGoesFromTheMachinesAndTheUsersKey) {
+  constexpr RegKeyHandle HKCU = reg::HKEY_CURRENT_USER;
+  fake.registry.SetString(HKLM, kRunOnce, "Corvelle", "\"C:\\x\\corvelle.exe\" /start");
+  fake.registry.CreatePath(HKCU, kRunOnce);
+  fake.registry.SetString(HKCU, kRunOnce, "Corvelle", "\"C:\\x\\corvelle.exe\" /start");
+  fake.registry.SetString(HKCU, kRunOnce, "Other", "other.exe");
+
+  UninstallCleanup(fake);
+
+  EXPECT_TRUE(fake.registry.ValueNames(HKLM, kRunOnce).empty());
+  EXPECT_EQ(fake.registry.ValueNames(HKCU, kRunOnce), (Lines{"Other"}));
+}
+
 TEST_F(UninstallTest, TheOlderFamilyWritesTheBatchFileAndItsRunOnceValue) {
   UseOlderFamily();
   fake.files.windowsDirectory = "C:\\Windows Folder";

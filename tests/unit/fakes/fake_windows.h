@@ -138,6 +138,19 @@ class FakeWindows final : public IWindows {
     return found != windowDpi.end() ? found->second : dpi;
   }
 
+  // The displays, the primary one first; none unless a test sets them.
+  std::vector<MonitorArea> monitors;
+  std::vector<MonitorArea> Monitors() override { return monitors; }
+  // The messages each window lets through from programs of lower
+  // integrity; a system without the call refuses every request.
+  std::map<WindowHandle, std::set<std::uint32_t>> lowerIntegrityAllowed;
+  bool messageFilterAvailable = true;
+  bool AllowLowerIntegrityMessage(WindowHandle window, std::uint32_t message) override {
+    if (!messageFilterAvailable || !IsWindow(window)) return false;
+    lowerIntegrityAllowed[window].insert(message);
+    return true;
+  }
+
  private:
   std::map<WindowHandle, FakeWindow> windows_;
   std::map<std::string, std::uint32_t, std::less<>> registeredMessages_;
