@@ -1,0 +1,178 @@
+// The real program as an assistive tool meets it: the icon grid and the menu
+// of hidden icons are read and used through the objects their windows hand
+// out, from another process, as a screen reader does.
+
+#include "platform/win32/win32_api.h"
+
+#include <oleacc.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/handle_cast.h"
+#include "platform/win32/strings.h"
+#include "tests/e2e/harness/harness.h"
+
+namespace corvelle {
+namespace {
+
+// One COM apartment for the test's thread.
+class ComApartment {
+ public:
+  ComApartment() : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~ComApartment() {
+    if (SUCCEEDED(result_)) ::CoUninitialize();
+  }
+
+ private:
+  HRESULT result_;
+};
+
+class AccessibleRef {
+ public:
+  AccessibleRef() = default;
+  ~AccessibleRef() { Reset(); }
+  AccessibleRef(const AccessibleRef&) = delete;
+  AccessibleRef& operator=(const AccessibleRef&) = delete;
+  IAccessible* get() const { return object_; }
+  IAccessible* operator->() const { return object_; }
+  IAccessible** put() {
+    Reset();
+    return &object_;
+  }
+  void Reset() {
+    if (object_ != nullptr) object_->Release();
+    object_ = nullptr;
+  }
+
+ private:
+  IAccessible* object_ = nullptr;
+};
+
+VARIANT Child(long id) {
+  VARIANT child;
+  ::VariantInit(&child);
+  child.vt = VT_I4;
+  child.lVal = id;
+  return child;
+}
+
+// What a screen reader reads of one child.
+struct ChildInfo {
+  std::string name;
+  long role = 0;
+  long state = 0;
+  std::string action;
+};
+
+std::string TakeBstr(BSTR text) {
+  if (text == nullptr) return {};
+  std::string narrow = win32::Narrow(std::wstring_view(text, ::SysStringLen(text)));
+  ::SysFreeString(text);
+  return narrow;
+}
+
+ChildInfo Read(IAccessible* object, long id) {
+  ChildInfo info;
+  BSTR text = nullptr;
+  if (object->get_accName(Child(id), &text) == S_OK) info.name = TakeBstr(text);
+  VARIANT value;
+  ::VariantInit(&value);
+  if (object->get_accRole(Child(id), &value) == S_OK && value.vt == VT_I4) info.role = value.lVal;
+  ::VariantInit(&value);
+  if (object->get_accState(Child(id), &value) == S_OK && value.vt == VT_I4) info.state = value.lVal;
+  text = nullptr;
+  if (object->get_accDefaultAction(Child(id), &text) == S_OK) info.action = TakeBstr(text);
+  return info;
+}
+
+long ChildCount(IAccessible* object) {
+  long count = -1;
+  if (object->get_accChildCount(&count) != S_OK) return -1;
+  return count;
+}
+
+// The child whose name is `name`; 0 when none.
+long FindChild(IAccessible* object, const std::string& name) {
+  const long count = ChildCount(object);
+  for (long id = 1; id <= count; ++id) {
+    if (Read(object, id).name == name) return id;
+  }
+  return 0;
+}
+
+std::string Names(IAccessible* object) {
+  std::string names;
+  const long count = ChildCount(object);
+  for (long id = 1; id <= count; ++id) names += "[" + Read(object, id).name + "]";
+  return names;
+}
+
+class AccessibilityE2E : public ::testing::Test {
+ protected:
+  void SetUp() override { e2e::DeleteSettings(); }
+  void TearDown() override { e2e::DeleteSettings(); }
+
+  ComApartment com_;
+  e2e::CorvelleRun run_;
+};
+
+TEST_F(AccessibilityE2E, GridRowsAreReadAndToggledThroughTheGridsObject) {
+  e2e::TraySpy spy;
+  ASSERT_NO_FATAL_FAILURE(run_.Start());
+  e2e::TrayClient client({"add id=5 tip=\"Reader one\"", "add id=6 tip=\"Reader two\""});
+  ASSERT_TRUE(client.WaitForLine("notify add")) << client.Log().Dump();
+  const WindowHandle owner = client.Window("main");
+  run_.ShowByOwnIcon(spy);
+  const HWND grid = e2e::FindChildOfClass(run_.Main(), "CorvelleGrid");
+  ASSERT_NE(grid, nullptr);
+
+  AccessibleRef object;
+  ASSERT_EQ(::AccessibleObjectFromWindow(grid, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                         reinterpret_cast<void**>(object.put())),
+            S_OK);
+  ASSERT_NE(object.get(), nullptr);
+  long row = 0;
+  ASSERT_TRUE(e2e::WaitUntil([&] { return (row = FindChild(object.get(), "Reader two")) > 0; }))
+      << Names(object.get());
+  EXPECT_GT(FindChild(object.get(), "Reader one"), 0) << Names(object.get());
+  EXPECT_EQ(Read(object.get(), CHILDID_SELF).role, ROLE_SYSTEM_LIST);
+
+  ChildInfo info = Read(object.get(), row);
+  EXPECT_EQ(info.role, ROLE_SYSTEM_CHECKBUTTON);
+  EXPECT_EQ(info.state & (STATE_SYSTEM_CHECKED | STATE_SYSTEM_MIXED), 0) << info.state;
+  EXPECT_NE(info.state & STATE_SYSTEM_FOCUSABLE, 0) << info.state;
+  EXPECT_EQ(info.action, "Toggle");
+  long left = 0, top = 0, width = 0, height = 0;
+  EXPECT_EQ(object->accLocation(&left, &top, &width, &height, Child(row)), S_OK);
+  EXPECT_GT(width, 0);
+  EXPECT_GT(height, 0);
+
+  // The default action hides the icon as a click on its box does: its owner's
+  // icon leaves the notification area, and the row reads as checked.
+  const auto last = [&] {
+    const auto events = spy.EventsOf(owner, 6);
+    return events.empty() ? 0u : events.back().message;
+  };
+  ASSERT_EQ(object->accDoDefaultAction(Child(row)), S_OK);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return last() == nim::NIM_DELETE; }))
+      << e2e::Describe(spy.Events());
+  info = Read(object.get(), row);
+  EXPECT_NE(info.state & STATE_SYSTEM_CHECKED, 0) << info.state;
+
+  // And shows it again.
+  ASSERT_EQ(object->accDoDefaultAction(Child(row)), S_OK);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return last() == nim::NIM_ADD; }))
+      << e2e::Describe(spy.Events());
+  EXPECT_EQ(Read(object.get(), row).state & STATE_SYSTEM_CHECKED, 0);
+  // A child past the last one is none.
+  EXPECT_EQ(object->accDoDefaultAction(Child(ChildCount(object.get()) + 1)), E_INVALIDARG);
+
+  object.Reset();
+  run_.Exit(true);
+}
+
+}  // namespace
+}  // namespace corvelle
