@@ -174,5 +174,74 @@ TEST_F(AccessibilityE2E, GridRowsAreReadAndToggledThroughTheGridsObject) {
   run_.Exit(true);
 }
 
+TEST_F(AccessibilityE2E, TheMenuOfHiddenIconsIsReadAndAnItemClickedThroughItsObject) {
+  e2e::TraySpy spy;
+  ASSERT_NO_FATAL_FAILURE(run_.Start());
+  e2e::TrayClient client({"add id=7 tip=\"Reader menu\""});
+  ASSERT_TRUE(client.WaitForLine("notify add")) << client.Log().Dump();
+  const WindowHandle owner = client.Window("main");
+  run_.ShowByOwnIcon(spy);
+  const HWND grid = e2e::FindChildOfClass(run_.Main(), "CorvelleGrid");
+  ASSERT_NE(grid, nullptr);
+
+  // Hidden through the grid's object, the icon moves to the menu.
+  {
+    AccessibleRef object;
+    ASSERT_EQ(::AccessibleObjectFromWindow(grid, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                           reinterpret_cast<void**>(object.put())),
+              S_OK);
+    long row = 0;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (row = FindChild(object.get(), "Reader menu")) > 0; }))
+        << Names(object.get());
+    ASSERT_EQ(object->accDoDefaultAction(Child(row)), S_OK);
+    ASSERT_TRUE(e2e::WaitUntil([&] {
+      const auto events = spy.EventsOf(owner, 7);
+      return !events.empty() && events.back().message == nim::NIM_DELETE;
+    })) << e2e::Describe(spy.Events());
+  }
+
+  const e2e::TrayEvent own = e2e::OwnIconAdd(spy);
+  ASSERT_NE(own.window, 0u);
+  ::PostMessageA(win32::ToHwnd(own.window), own.callbackMessage, own.id, WM_RBUTTONUP);
+  HWND menu = nullptr;
+  const auto menuShown = [&] {
+    menu = ::FindWindowA("#32768", nullptr);
+    return menu != nullptr && ::IsWindowVisible(menu);
+  };
+  ASSERT_TRUE(e2e::WaitUntil(menuShown)) << "no menu";
+
+  // The menu's window answers once the menu waits for input.
+  AccessibleRef object;
+  long item = 0;
+  ASSERT_TRUE(e2e::WaitUntil([&] {
+    if (::AccessibleObjectFromWindow(menu, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                     reinterpret_cast<void**>(object.put())) != S_OK ||
+        object.get() == nullptr) {
+      return false;
+    }
+    return (item = FindChild(object.get(), "Reader menu")) > 0;
+  })) << (object.get() != nullptr ? Names(object.get()) : "no object");
+  EXPECT_EQ(item, 1) << Names(object.get());
+  EXPECT_EQ(Read(object.get(), CHILDID_SELF).role, ROLE_SYSTEM_MENUPOPUP);
+  const ChildInfo info = Read(object.get(), item);
+  EXPECT_EQ(info.role, ROLE_SYSTEM_MENUITEM);
+  EXPECT_EQ(info.action, "Click");
+  EXPECT_GT(FindChild(object.get(), "Exit"), item) << Names(object.get());
+
+  // Its default action is a click on the icon: the owner hears the press and
+  // the release, and the menu stays open.
+  ASSERT_EQ(object->accDoDefaultAction(Child(item)), S_OK);
+  EXPECT_TRUE(client.WaitForLine("callback win=main msg=0x8001 wparam=7 lparam=513"))
+      << client.Log().Dump();
+  EXPECT_TRUE(client.WaitForLine("callback win=main msg=0x8001 wparam=7 lparam=514"))
+      << client.Log().Dump();
+  EXPECT_TRUE(menuShown());
+  object.Reset();
+
+  ASSERT_TRUE(e2e::PressKeys({VK_ESCAPE}));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !menuShown(); })) << "Esc closes the menu";
+  run_.Exit(true);
+}
+
 }  // namespace
 }  // namespace corvelle
