@@ -35,8 +35,9 @@ TQvPopupList::TQvPopupList(TApplication& application, IMenuSystem& menus)
     : TPopupList(application), menus_(menus) {}
 
 TQvPopupList::~TQvPopupList() {
-  // The menu's window and the hook's procedure read this list.
-  menus_.ServeAccessible(0, nullptr);
+  // The menu's window and the hook's procedure read this list. The menu
+  // system may be gone by now: it is only called while it serves a menu.
+  if (serving_) menus_.ServeAccessible(0, nullptr);
   TQvMenusState& state = QvMenus();
   if (state.MenuHook != 0) {
     menus_.UnhookMessageFilter(state.MenuHook);
@@ -78,6 +79,7 @@ LResult TQvPopupList::WndProc(std::uint32_t message, WParam wParam, LParam lPara
         // menu waits for input.
         if (wParam == static_cast<WParam>(mnu::MSGF_MENU) && lParam != 0) {
           menus_.ServeAccessible(static_cast<WindowHandle>(lParam), &accessible_);
+          serving_ = true;
         }
         break;
       default: break;
@@ -113,7 +115,8 @@ void TQvPopupList::EnterMenuLoop() {
 }
 
 void TQvPopupList::ExitMenuLoop() {
-  menus_.ServeAccessible(0, nullptr);
+  if (serving_) menus_.ServeAccessible(0, nullptr);
+  serving_ = false;
   TQvMenusState& state = QvMenus();
   if (state.MenuHook == 0) return;
   menus_.UnhookMessageFilter(state.MenuHook);

@@ -141,6 +141,8 @@ class TQvPopupList : public TPopupList {
   bool CurrentItemIsActive();
 
   bool fromKeyboard_ = false;
+  // Whether the menu's window answers assistive tools from this list.
+  bool serving_ = false;
 
   IMenuSystem& menus_;
   TQvPopupListAccessible accessible_{*this, menus_};
