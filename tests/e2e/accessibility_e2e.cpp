@@ -4,6 +4,7 @@
 
 #include "platform/win32/win32_api.h"
 
+#include <commctrl.h>
 #include <oleacc.h>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,12 @@ std::string Names(IAccessible* object) {
   const long count = ChildCount(object);
   for (long id = 1; id <= count; ++id) names += "[" + Read(object, id).name + "]";
   return names;
+}
+
+std::string ClassOf(HWND window) {
+  char name[64] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  return name;
 }
 
 class AccessibilityE2E : public ::testing::Test {
@@ -240,6 +247,86 @@ TEST_F(AccessibilityE2E, TheMenuOfHiddenIconsIsReadAndAnItemClickedThroughItsObj
 
   ASSERT_TRUE(e2e::PressKeys({VK_ESCAPE}));
   EXPECT_TRUE(e2e::WaitUntil([&] { return !menuShown(); })) << "Esc closes the menu";
+  run_.Exit(true);
+}
+
+// Everything of the window is reached from the keyboard: Tab and Shift+Tab go
+// round the controls of the page on view, past labels and frames, the tab
+// strip among them; its arrow keys change the page; the links take the
+// focus as well.
+TEST_F(AccessibilityE2E, TabGoesRoundTheControlsAndTheArrowsOfTheTabStripChangeThePage) {
+  e2e::TraySpy spy;
+  ASSERT_NO_FATAL_FAILURE(run_.Start());
+  run_.ShowByOwnIcon(spy);
+  const HWND main = run_.Main();
+  const HWND grid = e2e::FindChildOfClass(main, "CorvelleGrid");
+  const HWND pages = e2e::FindChildOfClass(main, WC_TABCONTROLA);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_NE(pages, nullptr);
+  const auto focus = [&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(main, nullptr), &info)) return HWND{};
+    return info.hwndFocus;
+  };
+  POINT inGrid{120, 8};
+  ::ClientToScreen(grid, &inGrid);
+  ASSERT_TRUE(e2e::GiveInput({.give = [&] { return e2e::ClickAt(inGrid); },
+                              .effect = [&] { return focus() == grid; },
+                              .trace = [&] { return std::to_string(win32::ToNumber(focus())); }}));
+
+  // One key, and the focus it moves to.
+  const auto step = [&](std::initializer_list<WORD> keys) {
+    const HWND from = focus();
+    if (!e2e::PressKeys(keys)) return HWND{};
+    if (!e2e::WaitUntil([&] { return focus() != from; })) return HWND{};
+    return focus();
+  };
+  // Tab from `start` until the focus is back there: the classes passed.
+  const auto round = [&](HWND start) {
+    std::vector<std::string> classes;
+    for (int i = 0; i < 40; ++i) {
+      const HWND next = step({VK_TAB});
+      if (next == nullptr) return classes;
+      EXPECT_TRUE(::IsChild(main, next)) << ClassOf(next);
+      if (next == start) return classes;
+      classes.push_back(ClassOf(next));
+    }
+    return classes;
+  };
+  const auto has = [](const std::vector<std::string>& classes, const std::string& name) {
+    for (const auto& c : classes) {
+      if (::lstrcmpiA(c.c_str(), name.c_str()) == 0) return true;
+    }
+    return false;
+  };
+  const auto list = [](const std::vector<std::string>& classes) {
+    std::string text;
+    for (const auto& c : classes) text += "[" + c + "]";
+    return text;
+  };
+
+  const std::vector<std::string> listPage = round(grid);
+  ASSERT_EQ(focus(), grid) << "Tab came back to the grid after " << list(listPage);
+  EXPECT_TRUE(has(listPage, WC_TABCONTROLA)) << list(listPage);
+  EXPECT_TRUE(has(listPage, "Button")) << list(listPage);
+  EXPECT_FALSE(has(listPage, "Static")) << list(listPage);
+  // Shift+Tab goes back the same way.
+  const HWND before = step({VK_SHIFT, VK_TAB});
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(ClassOf(before), listPage.back());
+  EXPECT_EQ(step({VK_TAB}), grid);
+
+  // To the tab strip, and on to the options.
+  for (int i = 0; i < 40 && focus() != pages; ++i) ASSERT_NE(step({VK_TAB}), nullptr);
+  ASSERT_EQ(focus(), pages);
+  const auto page = [&] { return ::SendMessageA(pages, TCM_GETCURSEL, 0, 0); };
+  ASSERT_TRUE(e2e::PressKeys({VK_RIGHT}));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return page() == 1; })) << page();
+  const std::vector<std::string> optionsPage = round(pages);
+  EXPECT_TRUE(has(optionsPage, HOTKEY_CLASSA)) << list(optionsPage);
+  EXPECT_TRUE(has(optionsPage, "CorvelleLinkLabel")) << list(optionsPage);
+  EXPECT_TRUE(has(optionsPage, "ComboBox")) << list(optionsPage);
   run_.Exit(true);
 }
 
