@@ -257,6 +257,8 @@ TEST_F(AccessibilityE2E, TheMenuOfHiddenIconsIsReadAndAnItemClickedThroughItsObj
 TEST_F(AccessibilityE2E, TabGoesRoundTheControlsAndTheArrowsOfTheTabStripChangeThePage) {
   e2e::TraySpy spy;
   ASSERT_NO_FATAL_FAILURE(run_.Start());
+  e2e::TrayClient client({"add id=8 tip=\"Reader keys\""});
+  ASSERT_TRUE(client.WaitForLine("notify add")) << client.Log().Dump();
   run_.ShowByOwnIcon(spy);
   const HWND main = run_.Main();
   const HWND grid = e2e::FindChildOfClass(main, "CorvelleGrid");
@@ -305,6 +307,18 @@ TEST_F(AccessibilityE2E, TabGoesRoundTheControlsAndTheArrowsOfTheTabStripChangeT
     for (const auto& c : classes) text += "[" + c + "]";
     return text;
   };
+
+  // Shift+F10 opens the current row's commands.
+  const auto menuShown = [] {
+    const HWND menu = ::FindWindowA("#32768", nullptr);
+    return menu != nullptr && ::IsWindowVisible(menu);
+  };
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::ListHoldsIcon(client.Window("main"), 8); }));
+  ASSERT_TRUE(e2e::PressKeys({VK_SHIFT, VK_F10}));
+  ASSERT_TRUE(e2e::WaitUntil(menuShown)) << "no commands menu";
+  ASSERT_TRUE(e2e::PressKeys({VK_ESCAPE}));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !menuShown(); }));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return focus() == grid; }));
 
   const std::vector<std::string> listPage = round(grid);
   ASSERT_EQ(focus(), grid) << "Tab came back to the grid after " << list(listPage);
