@@ -14,7 +14,7 @@
 
 namespace corvelle {
 
-enum class TAccRole : std::uint8_t { List, CheckButton, MenuPopup, MenuItem, Separator };
+enum class TAccRole : std::uint8_t { List, CheckButton, MenuPopup, MenuItem, Separator, Link };
 
 enum class TAccStateElement : std::uint8_t {
   Checked,
@@ -25,6 +25,7 @@ enum class TAccStateElement : std::uint8_t {
   Selectable,
   Unavailable,
   Offscreen,
+  Linked,
 };
 using TAccState = TSet<TAccStateElement>;
 

@@ -25,6 +25,7 @@ long RoleNumber(TAccRole role) {
     case TAccRole::MenuPopup: return ROLE_SYSTEM_MENUPOPUP;
     case TAccRole::MenuItem: return ROLE_SYSTEM_MENUITEM;
     case TAccRole::Separator: return ROLE_SYSTEM_SEPARATOR;
+    case TAccRole::Link: return ROLE_SYSTEM_LINK;
   }
   return ROLE_SYSTEM_CLIENT;
 }
@@ -40,6 +41,7 @@ long StateBits(TAccState state) {
       {A::Selected, STATE_SYSTEM_SELECTED},       {A::Focused, STATE_SYSTEM_FOCUSED},
       {A::Focusable, STATE_SYSTEM_FOCUSABLE},     {A::Selectable, STATE_SYSTEM_SELECTABLE},
       {A::Unavailable, STATE_SYSTEM_UNAVAILABLE}, {A::Offscreen, STATE_SYSTEM_OFFSCREEN},
+      {A::Linked, STATE_SYSTEM_LINKED},
   };
   for (const auto& entry : table) {
     if (state.Contains(entry.element)) bits |= entry.bit;
@@ -209,6 +211,7 @@ class AccessibleServer::Object final : public IAccessible {
       if (id < 0) return E_INVALIDARG;
       long bits = StateBits(model_->State(id));
       if (id == kAccSelf && !::IsWindowVisible(window_)) bits |= STATE_SYSTEM_INVISIBLE;
+      if (id == kAccSelf && ::GetFocus() == window_) bits |= STATE_SYSTEM_FOCUSED;
       SetChild(state, bits);
       return S_OK;
     });

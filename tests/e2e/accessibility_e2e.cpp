@@ -341,6 +341,22 @@ TEST_F(AccessibilityE2E, TabGoesRoundTheControlsAndTheArrowsOfTheTabStripChangeT
   EXPECT_TRUE(has(optionsPage, HOTKEY_CLASSA)) << list(optionsPage);
   EXPECT_TRUE(has(optionsPage, "CorvelleLinkLabel")) << list(optionsPage);
   EXPECT_TRUE(has(optionsPage, "ComboBox")) << list(optionsPage);
+
+  // A link reads as a link, named by its text.
+  const HWND link = e2e::FindChildOfClass(main, "CorvelleLinkLabel");
+  ASSERT_NE(link, nullptr);
+  char text[128] = {};
+  ::GetWindowTextA(link, text, sizeof text);
+  AccessibleRef object;
+  ASSERT_EQ(::AccessibleObjectFromWindow(link, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                         reinterpret_cast<void**>(object.put())),
+            S_OK);
+  const ChildInfo info = Read(object.get(), CHILDID_SELF);
+  EXPECT_EQ(info.role, ROLE_SYSTEM_LINK);
+  EXPECT_EQ(info.name, text);
+  EXPECT_NE(info.state & STATE_SYSTEM_LINKED, 0) << info.state;
+  EXPECT_EQ(info.action, "Jump");
+  object.Reset();
   run_.Exit(true);
 }
 

@@ -2,11 +2,15 @@
 
 #include "platform/win32/win32_api.h"
 
+#include <memory>
+
+#include "framework/win32/accessible_object.h"
 #include "framework/win32/gdi_canvas.h"
 #include "framework/win32/shift_state.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/window_base.h"
+#include "ui/url_label_accessible.h"
 
 namespace corvelle::win32 {
 namespace {
@@ -26,7 +30,10 @@ class UrlLabelPeer final : public WindowBase, public IControlPeer {
             .height = label.Height()});
     MakeFont();
   }
-  ~UrlLabelPeer() override { Destroy(); }
+  ~UrlLabelPeer() override {
+    accessible_.reset();
+    Destroy();
+  }
 
   WindowHandle Handle() const override { return FromHwnd(hwnd()); }
 
@@ -96,6 +103,11 @@ class UrlLabelPeer final : public WindowBase, public IControlPeer {
       case WM_SETFOCUS:
       case WM_KILLFOCUS: ::InvalidateRect(hwnd(), nullptr, TRUE); return 0;
       case WM_GETDLGCODE: return DLGC_WANTCHARS;
+      case WM_GETOBJECT: {
+        if (!accessible_) accessible_ = std::make_unique<AccessibleServer>(model_);
+        if (const LRESULT answer = accessible_->Answer(hwnd(), wParam, lParam)) return answer;
+        return Default(message, wParam, lParam);
+      }
       case WM_KEYDOWN:
         // Enter and Space open the address, as a click does.
         if (wParam == VK_RETURN || wParam == VK_SPACE) {
@@ -119,6 +131,8 @@ class UrlLabelPeer final : public WindowBase, public IControlPeer {
 
   TQvURLLabel& label_;
   UniqueFont font_;
+  TUrlLabelAccessible model_{label_};
+  std::unique_ptr<AccessibleServer> accessible_;
 };
 
 }  // namespace
