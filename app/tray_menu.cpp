@@ -142,6 +142,8 @@ void TrayMenu::TrayIconListChanged(TQvOwnedTrayIconList& sender, int index,
       }
       try {
         TMenuItem* item = icon != nullptr ? FindTrayMenuItem(icon) : nullptr;
+        // The caption is what assistive tools read; the drawing reads the icon.
+        if (item != nullptr) item->SetCaption(icon->GetTitle());
         if (item != nullptr && ppmnTray_.Peer() != nullptr) ppmnTray_.Peer()->ItemChanged(*item);
       } catch (...) {
       }

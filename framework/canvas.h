@@ -21,6 +21,9 @@ enum class TSystemColor : std::uint8_t {
   clWindowText = 8,
 };
 
+// The three looks of a check box.
+enum class TCheckBoxState : std::uint8_t { cbUnchecked, cbChecked, cbGrayed };
+
 class ICanvas {
  public:
   virtual ~ICanvas() = default;
@@ -41,6 +44,14 @@ class ICanvas {
   virtual void TextRect(const TRect& clip, int x, int y, std::string_view text) = 0;
   // Width of `text` in pixels in the canvas's font.
   virtual int TextWidth(std::string_view text) = 0;
+  // The dotted frame that shows where the keyboard focus is.
+  virtual void DrawFocusRect(const TRect& /*rect*/) {}
+  // A check box in `state`: the bitmap resource `image` as DrawBitmapAnd
+  // draws it. A canvas may draw the system's own box instead where the
+  // bitmap would not show (the system's high-contrast colours).
+  virtual void DrawCheckBox(std::string_view image, TCheckBoxState /*state*/, const TRect& rect) {
+    DrawBitmapAnd(image, rect);
+  }
 };
 
 }  // namespace corvelle

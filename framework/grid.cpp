@@ -58,6 +58,17 @@ void TDrawGrid::SetRow(int row) {
     SetTopRow(row_ - VisibleRowCount() + 1);
   }
   InvalidateRow(row_);
+  NotifyAccessible(TAccEvent::Selection, RowToChild(row_));
+  if (Focused()) NotifyAccessible(TAccEvent::Focus, RowToChild(row_));
+}
+
+bool TDrawGrid::Focused() const {
+  IGridPeer* peer = GridPeer();
+  return peer != nullptr && peer->Focused();
+}
+
+void TDrawGrid::NotifyAccessible(TAccEvent event, int child) {
+  if (IGridPeer* peer = GridPeer()) peer->AccessibleEvent(event, child);
 }
 
 void TDrawGrid::SetTopRow(int row) {
@@ -169,6 +180,7 @@ void TDrawGrid::Repaint() {
 void TDrawGrid::Paint(ICanvas& canvas, const TRect& clip) {
   const TPoint size = ClientSize();
   const int step = rowHeight_ + lineWidth_;
+  const bool focused = Focused();
   auto paintRow = [&](int row) {
     const TRect rect = CellRect(0, row);
     if (IsEmpty(rect)) return;
@@ -178,7 +190,10 @@ void TDrawGrid::Paint(ICanvas& canvas, const TRect& clip) {
     }
     TGridDrawState state;
     if (row < fixedRows_) state.Include(TGridDrawStateElement::gdFixed);
-    if (row == row_ && row >= fixedRows_) state.Include(TGridDrawStateElement::gdSelected);
+    if (row == row_ && row >= fixedRows_) {
+      state.Include(TGridDrawStateElement::gdSelected);
+      if (focused) state.Include(TGridDrawStateElement::gdFocused);
+    }
     DrawCell(canvas, 0, row, rect, state);
     if (lineWidth_ > 0) {
       canvas.SetBrushColor(TSystemColor::clBtnFace);
@@ -210,6 +225,7 @@ void TDrawGrid::DrawCell(ICanvas& canvas, int, int, const TRect& rect, TGridDraw
     canvas.SetBrushColor(TSystemColor::clWindow);
   }
   canvas.FillRect(rect);
+  if (state.Contains(TGridDrawStateElement::gdFocused)) canvas.DrawFocusRect(rect);
 }
 
 bool TDrawGrid::InClient(int x, int y) {

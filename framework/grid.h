@@ -16,6 +16,7 @@
 #include <optional>
 #include <string_view>
 
+#include "framework/accessible.h"
 #include "framework/canvas.h"
 #include "framework/control.h"
 #include "framework/drag.h"
@@ -77,6 +78,11 @@ class IGridPeer {
   // A drag has started (`dragging`) or ended; `accepted` tells whether the
   // place under the pointer takes the drop, for the pointer's shape.
   virtual void DragFeedback(bool dragging, bool accepted) = 0;
+  // Whether the grid's window has the keyboard focus.
+  virtual bool Focused() { return false; }
+  // Tells assistive tools what changed; `child` counts scrolling rows from 1
+  // (kAccSelf for the grid itself).
+  virtual void AccessibleEvent(TAccEvent /*event*/, int /*child*/) {}
 };
 
 class TDrawGrid : public TControl {
@@ -133,6 +139,20 @@ class TDrawGrid : public TControl {
   // Repaints the whole grid at once when it has a window.
   void Repaint();
   TPoint ClientSize();
+
+  // What assistive tools read of the grid; none by default.
+  virtual IAccessibleModel* AccessibleModel() { return nullptr; }
+  // The child number of a scrolling row for assistive tools, and back; 0
+  // and -1 where there is none.
+  int RowToChild(int row) const {
+    return row >= fixedRows_ && row < rowCount_ ? row - fixedRows_ + 1 : 0;
+  }
+  int ChildToRow(int child) const {
+    return child >= 1 && child < rowCount_ - fixedRows_ + 1 ? child + fixedRows_ - 1 : -1;
+  }
+  // Whether the grid has the keyboard focus.
+  bool Focused() const;
+  void NotifyAccessible(TAccEvent event, int child);
 
   // Draws every cell on view that meets `clip` (client coordinates), with
   // grid lines and the empty area around the cells.

@@ -160,6 +160,7 @@ namespace msg {
 inline constexpr std::uint32_t WM_DRAWITEM = 0x002B;
 inline constexpr std::uint32_t WM_MEASUREITEM = 0x002C;
 inline constexpr std::uint32_t WM_MENUSELECT = 0x011F;
+inline constexpr std::uint32_t WM_ENTERIDLE = 0x0121;
 inline constexpr std::uint32_t WM_ENTERMENULOOP = 0x0211;
 inline constexpr std::uint32_t WM_EXITMENULOOP = 0x0212;
 }  // namespace msg

@@ -35,7 +35,9 @@ TQvPopupList::TQvPopupList(TApplication& application, IMenuSystem& menus)
     : TPopupList(application), menus_(menus) {}
 
 TQvPopupList::~TQvPopupList() {
-  // The hook's procedure calls into this list.
+  // The menu's window and the hook's procedure read this list. The menu
+  // system may be gone by now: it is only called while it serves a menu.
+  if (serving_) menus_.ServeAccessible(0, nullptr);
   TQvMenusState& state = QvMenus();
   if (state.MenuHook != 0) {
     menus_.UnhookMessageFilter(state.MenuHook);
@@ -45,6 +47,20 @@ TQvPopupList::~TQvPopupList() {
 
 void TQvPopupList::MenuItemMouse(std::uint32_t msg) {
   if (OnMenuItemMouse) OnMenuItemMouse(*this, QvMenus().CurrentMenuItem, msg);
+}
+
+void TQvPopupList::ClickItem(TMenuItem& item) {
+  application_.Guarded([&] {
+    if (!OnMenuItemMouse) return;
+    OnMenuItemMouse(*this, &item, msg::WM_LBUTTONDOWN);
+    OnMenuItemMouse(*this, &item, msg::WM_LBUTTONUP);
+  });
+}
+
+void TQvPopupList::ChooseItem(TMenuItem& item) {
+  // The system reports a choice the same way, after the menu has closed.
+  application_.GetPlatform().windows.PostMessage(Window(), msg::WM_COMMAND, item.Command(), 0);
+  menus_.EndMenu();
 }
 
 void TQvPopupList::Deliver(std::uint32_t msg) {
@@ -58,6 +74,14 @@ LResult TQvPopupList::WndProc(std::uint32_t message, WParam wParam, LParam lPara
       case msg::WM_MENUSELECT: MenuSelect(wParam, lParam); break;
       case msg::WM_ENTERMENULOOP: EnterMenuLoop(); break;
       case msg::WM_EXITMENULOOP: ExitMenuLoop(); break;
+      case msg::WM_ENTERIDLE:
+        // The first moment the menu's window is known: it is shown and the
+        // menu waits for input.
+        if (wParam == static_cast<WParam>(mnu::MSGF_MENU) && lParam != 0) {
+          menus_.ServeAccessible(static_cast<WindowHandle>(lParam), &accessible_);
+          serving_ = true;
+        }
+        break;
       default: break;
     }
   });
@@ -91,6 +115,8 @@ void TQvPopupList::EnterMenuLoop() {
 }
 
 void TQvPopupList::ExitMenuLoop() {
+  if (serving_) menus_.ServeAccessible(0, nullptr);
+  serving_ = false;
   TQvMenusState& state = QvMenus();
   if (state.MenuHook == 0) return;
   menus_.UnhookMessageFilter(state.MenuHook);

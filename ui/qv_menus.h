@@ -21,6 +21,7 @@
 #include "framework/menus.h"
 #include "framework/timer.h"
 #include "platform/types.h"
+#include "ui/qv_menu_accessible.h"
 
 namespace corvelle {
 
@@ -62,6 +63,16 @@ class IMenuSystem {
   virtual WindowHandle FindChildWindow(WindowHandle parent, std::string_view className) = 0;
   // GetWindowRect; empty when the window has gone.
   virtual std::optional<TRect> GetWindowRect(WindowHandle window) = 0;
+
+  // Assistive tools. Has the open menu's window `menuWindow` answer them
+  // from `model` until it closes, or until the next call; a call with no
+  // model or no window stops answering. The model must outlive the answers.
+  virtual void ServeAccessible(WindowHandle menuWindow, IAccessibleModel* model) = 0;
+  // GetMenuItemRect of the item at `position` of an open menu, on the
+  // screen; none when the menu has no such item on view.
+  virtual std::optional<TRect> GetMenuItemRect(MenuHandle menu, int position) = 0;
+  // Closes the menu that is open on this thread, as Esc would.
+  virtual void EndMenu() = 0;
 };
 
 class TQvPopupList;
@@ -113,6 +124,13 @@ class TQvPopupList : public TPopupList {
   // The hook procedure for codes >= 0: its answer for `msg`.
   LResult MessageFilter(int code, const TQvMsg& msg);
 
+  // What assistive tools do with the open menu's items: an icon's item
+  // clicked as by the mouse (press and release, the menu stays open), and
+  // any other item chosen (the menu closes and the item runs).
+  void ClickItem(TMenuItem& item);
+  void ChooseItem(TMenuItem& item);
+  IAccessibleModel& Accessible() { return accessible_; }
+
  private:
   void Deliver(std::uint32_t msg);
   void MenuSelect(WParam wParam, LParam lParam);
@@ -123,8 +141,11 @@ class TQvPopupList : public TPopupList {
   bool CurrentItemIsActive();
 
   bool fromKeyboard_ = false;
+  // Whether the menu's window answers assistive tools from this list.
+  bool serving_ = false;
 
   IMenuSystem& menus_;
+  TQvPopupListAccessible accessible_{*this, menus_};
 };
 
 // The unit's start and end: puts a TQvPopupList in place of the

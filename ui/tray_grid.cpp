@@ -90,6 +90,28 @@ void TQvTrayGrid::UpdateRowCount() {
   const int icons = list_ != nullptr ? list_->Count() : 0;
   SetRowCount(FixedRows() + std::max(icons, 1));
   if (Parent() != nullptr) Repaint();
+  NotifyAccessible(TAccEvent::Reorder, kAccSelf);
+}
+
+void TQvTrayGrid::RedrawRow(int row) {
+  InvalidateRow(row);
+  if (!IsIconRow(row)) return;
+  NotifyAccessible(TAccEvent::StateChange, RowToChild(row));
+  NotifyAccessible(TAccEvent::NameChange, RowToChild(row));
+}
+
+void TQvTrayGrid::ToggleRow(int row) {
+  TQvOwnedTrayIcon* icon = IconAt(row);
+  if (icon == nullptr) return;
+  ToggleIcon(*icon);
+  RedrawRow(row);
+}
+
+void TQvTrayGrid::AutoHideRow(int row) {
+  TQvOwnedTrayIcon* icon = IconAt(row);
+  if (icon == nullptr) return;
+  icon->SetAutoHide(true);
+  RedrawRow(row);
 }
 
 bool TQvTrayGrid::IsIconRow(int row) const {
@@ -169,7 +191,10 @@ void TQvTrayGrid::DrawIconRow(ICanvas& canvas, int row, const TRect& rect, TGrid
   // Images scale with the row: each is as wide as the row is high.
   const int h = rect.Height();
   const int checkLeft = rect.left + Px(2);
-  canvas.DrawBitmapAnd(CheckImage(icon), {checkLeft, rect.top, checkLeft + h, rect.top + h});
+  const TCheckBoxState look = icon.AutoHide()   ? TCheckBoxState::cbGrayed
+                              : icon.IsHidden() ? TCheckBoxState::cbChecked
+                                                : TCheckBoxState::cbUnchecked;
+  canvas.DrawCheckBox(CheckImage(icon), look, {checkLeft, rect.top, checkLeft + h, rect.top + h});
   const int iconLeft = checkLeft + h + Px(2);
   const TRect iconRect{iconLeft, rect.top, iconLeft + h, rect.top + h};
   if (icon.Icon != 0) {
@@ -199,6 +224,9 @@ void TQvTrayGrid::DrawIconRow(ICanvas& canvas, int row, const TRect& rect, TGrid
   textRect.bottom -= 2;
   canvas.SetFontColor(font);
   canvas.TextRect(textRect, textLeft + Px(2), rect.top + Px(2), icon.GetTitle());
+  if (state.Contains(TGridDrawStateElement::gdFocused)) {
+    canvas.DrawFocusRect({textLeft, rect.top, rect.right, rect.bottom});
+  }
 }
 
 void TQvTrayGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -233,11 +261,10 @@ void TQvTrayGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) 
     if (part == TTrayGridPart::tgpIcon) icon->Click(ReleaseMessage(button));
     if (part == TTrayGridPart::tgpCheck) {
       if (Modifiers(shift) == TShiftState{S::ssShift}) {
-        icon->SetAutoHide(true);
+        AutoHideRow(row);
       } else {
-        ToggleIcon(*icon);
+        ToggleRow(row);
       }
-      RedrawRow(row);
     }
   }
   TDrawGrid::MouseUp(button, shift, x, y);
@@ -275,13 +302,10 @@ void TQvTrayGrid::KeyDown(std::uint16_t& key, TShiftState shift) {
   if (icon == nullptr) return;
   if (key == vk::VK_SPACE) {
     if (mods.Empty()) {
-      ToggleIcon(*icon);
+      ToggleRow(Row());
     } else if (mods == TShiftState{S::ssShift}) {
-      icon->SetAutoHide(true);
-    } else {
-      return;
+      AutoHideRow(Row());
     }
-    RedrawRow(Row());
   } else if (key == vk::VK_RETURN) {
     constexpr TClickSource byKey = TClickSource::csKeyboard;
     if (mods.Empty()) {

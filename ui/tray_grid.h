@@ -23,6 +23,7 @@
 #include "framework/timer.h"
 #include "platform/platform.h"
 #include "tray/owned_tray_icon_list.h"
+#include "ui/tray_grid_accessible.h"
 #include "ui/tray_grid_title_tip.h"
 
 namespace corvelle {
@@ -62,7 +63,13 @@ class TQvTrayGrid : public TDrawGrid {
   void SetTrayIconList(TQvOwnedTrayIconList* list);
 
   void UpdateRowCount();
-  void RedrawRow(int row) { InvalidateRow(row); }
+  // Repaints a row whose icon changed and tells assistive tools.
+  void RedrawRow(int row);
+  // What a click on a row's box does (ToggleIcon), and a Shift+click (hidden
+  // while inactive).
+  void ToggleRow(int row);
+  void AutoHideRow(int row);
+  IAccessibleModel* AccessibleModel() override { return &accessible_; }
   // The DPI the rows are laid out for: their height, bands and images are
   // the design's, at 96 DPI, scaled to it.
   int Dpi() const { return dpi_; }
@@ -101,6 +108,8 @@ class TQvTrayGrid : public TDrawGrid {
  private:
   // The tip measures rows and reads the pointer through the grid's peer.
   friend class TTrayGridTitleTip;
+  // The model maps rows and points as the grid does.
+  friend class TTrayGridAccessible;
 
   bool IsIconRow(int row) const;
   int RowAt(TPoint point);
@@ -119,6 +128,7 @@ class TQvTrayGrid : public TDrawGrid {
   std::unique_ptr<TTrayGridTitleTip> titleTip_;
   int dragStartY_ = -1;
   std::optional<TPoint> lastMouse_;
+  TTrayGridAccessible accessible_{*this};
 };
 
 }  // namespace corvelle

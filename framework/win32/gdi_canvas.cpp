@@ -49,6 +49,37 @@ void GdiCanvas::TextRect(const TRect& clip, int x, int y, std::string_view text)
   ::ExtTextOutA(dc_, x, y, ETO_CLIPPED, &r, text.data(), static_cast<UINT>(text.size()), nullptr);
 }
 
+void GdiCanvas::DrawFocusRect(const TRect& rect) {
+  const RECT r = ToRECT(rect);
+  // The frame is drawn by inverting: black and white text colours make it
+  // show on any background.
+  ::SetTextColor(dc_, RGB(0, 0, 0));
+  ::SetBkColor(dc_, RGB(255, 255, 255));
+  ::DrawFocusRect(dc_, &r);
+}
+
+void GdiCanvas::DrawCheckBox(std::string_view image, TCheckBoxState state, const TRect& rect) {
+  if (!HighContrastOn()) {
+    DrawBitmapAnd(image, rect);
+    return;
+  }
+  // Our bitmaps are black on white and vanish on a dark background; the
+  // system's box is drawn in the user's colours.
+  RECT r = ToRECT(rect);
+  ::InflateRect(&r, -1, -1);
+  UINT look = DFCS_BUTTONCHECK | DFCS_FLAT;
+  if (state == TCheckBoxState::cbChecked) look |= DFCS_CHECKED;
+  if (state == TCheckBoxState::cbGrayed) look = DFCS_BUTTON3STATE | DFCS_CHECKED | DFCS_FLAT;
+  ::DrawFrameControl(dc_, &r, DFC_BUTTON, look);
+}
+
+bool HighContrastOn() {
+  HIGHCONTRASTA contrast{};
+  contrast.cbSize = sizeof contrast;
+  if (!::SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0)) return false;
+  return (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
 int GdiCanvas::TextWidth(std::string_view text) {
   SIZE size{};
   ::GetTextExtentPoint32A(dc_, text.data(), static_cast<int>(text.size()), &size);

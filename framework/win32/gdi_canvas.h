@@ -17,6 +17,10 @@ HFONT GuiFont(HWND window = nullptr);
 
 RECT ToRECT(const TRect& rect);
 
+// Whether the user has the system's high-contrast colours on: owner-drawn
+// parts then take the system's colours and frames instead of our pictures.
+bool HighContrastOn();
+
 // Draws on `dc`, which must outlive it, in `font`; text is written
 // transparently in the window text colour until a call says otherwise.
 class GdiCanvas final : public ICanvas {
@@ -30,6 +34,8 @@ class GdiCanvas final : public ICanvas {
   void DrawIcon(IconHandle icon, const TRect& rect) override;
   void TextRect(const TRect& clip, int x, int y, std::string_view text) override;
   int TextWidth(std::string_view text) override;
+  void DrawFocusRect(const TRect& rect) override;
+  void DrawCheckBox(std::string_view image, TCheckBoxState state, const TRect& rect) override;
 
  private:
   HDC dc_;

@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+#include "framework/win32/accessible_object.h"
 #include "framework/win32/gdi_canvas.h"
 #include "framework/win32/shift_state.h"
 #include "platform/win32/handle_cast.h"
@@ -36,7 +37,10 @@ class GridPeer final : public WindowBase, public IControlPeer, public IGridPeer 
             .classStyle = CS_DBLCLKS});
     UpdateScroll();
   }
-  ~GridPeer() override { Destroy(); }
+  ~GridPeer() override {
+    accessible_.reset();
+    Destroy();
+  }
 
   WindowHandle Handle() const override { return FromHwnd(hwnd()); }
   void Changed(TChange what) override {
@@ -102,6 +106,10 @@ class GridPeer final : public WindowBase, public IControlPeer, public IGridPeer 
     }
     ::SetCursor(::LoadCursorA(nullptr, accepted ? IDC_SIZENS : IDC_NO));
   }
+  bool Focused() override { return hwnd() != nullptr && ::GetFocus() == hwnd(); }
+  void AccessibleEvent(TAccEvent event, int child) override {
+    NotifyAccessible(hwnd(), event, child);
+  }
 
  protected:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -115,7 +123,22 @@ class GridPeer final : public WindowBase, public IControlPeer, public IGridPeer 
         return 0;
       case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
       case WM_SETFOCUS:
+        Guard([&] {
+          grid_.InvalidateRow(grid_.Row());
+          // The system reports the window's focus; the row's follows it.
+          if (grid_.AccessibleModel() != nullptr && grid_.RowToChild(grid_.Row()) > 0) {
+            NotifyAccessible(hwnd(), TAccEvent::Focus, grid_.RowToChild(grid_.Row()));
+          }
+        });
+        break;
       case WM_KILLFOCUS: Guard([&] { grid_.InvalidateRow(grid_.Row()); }); break;
+      case WM_GETOBJECT: {
+        IAccessibleModel* model = grid_.AccessibleModel();
+        if (model == nullptr) break;
+        if (!accessible_) accessible_ = std::make_unique<AccessibleServer>(*model);
+        if (const LRESULT answer = accessible_->Answer(hwnd(), wParam, lParam)) return answer;
+        break;
+      }
       case WM_LBUTTONDOWN: Press(TMouseButton::mbLeft, wParam, lParam); return 0;
       case WM_RBUTTONDOWN:
       case WM_RBUTTONDBLCLK: Press(TMouseButton::mbRight, wParam, lParam); return 0;
@@ -243,6 +266,7 @@ class GridPeer final : public WindowBase, public IControlPeer, public IGridPeer 
   }
 
   TDrawGrid& grid_;
+  std::unique_ptr<AccessibleServer> accessible_;
 };
 
 }  // namespace

@@ -5,12 +5,37 @@
 #include "framework/win32/win32_peers.h"
 
 namespace corvelle::win32 {
+namespace {
+
+// Tab and Shift+Tab move the focus between the controls of a window, as in
+// a dialog; a control that asks for the key keeps it.
+bool MoveFocusByTab(const MSG& message) {
+  if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || message.hwnd == nullptr) {
+    return false;
+  }
+  if (::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0) return false;
+  const HWND root = ::GetAncestor(message.hwnd, GA_ROOT);
+  if (root == nullptr) return false;
+  MSG copy = message;
+  const LRESULT wanted =
+      ::SendMessageA(message.hwnd, WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&copy));
+  if ((wanted & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) != 0) return false;
+  const bool back = ::GetKeyState(VK_SHIFT) < 0;
+  const HWND from = message.hwnd == root ? nullptr : message.hwnd;
+  const HWND next = ::GetNextDlgTabItem(root, from, back ? TRUE : FALSE);
+  if (next == nullptr || next == message.hwnd) return false;
+  ::SetFocus(next);
+  return true;
+}
+
+}  // namespace
 
 int RunApplication(TApplication& application) {
   application.OnTerminate = [] { ::PostQuitMessage(0); };
   if (application.Terminated()) return 0;
   MSG message{};
   while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (MoveFocusByTab(message)) continue;
     ::TranslateMessage(&message);
     ::DispatchMessageA(&message);
   }

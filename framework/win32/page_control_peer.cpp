@@ -34,11 +34,15 @@ class TabSheetPeer final : public OwnWindowPeer {
 class PageControlPeer final : public OwnWindowPeer {
  public:
   explicit PageControlPeer(TPageControl& control) : OwnWindowPeer(control), pages_(control) {
+    // Tab moves through the controls of the pages, the tab strip first
+    // (its arrow keys change the page).
     CreateOwn({.className = "CorvellePageControl",
+               .exStyle = WS_EX_CONTROLPARENT,
                .style = WS_CHILD | WS_CLIPCHILDREN | (control.Visible() ? WS_VISIBLE : 0u),
                .parent = ParentWindow()});
-    tab_ = ::CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
-                             0, 0, hwnd(), nullptr, ThisModule(), nullptr);
+    tab_ = ::CreateWindowExA(0, WC_TABCONTROLA, "",
+                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, 0, 0, 0, 0,
+                             hwnd(), nullptr, ThisModule(), nullptr);
     ::SendMessageA(tab_, WM_SETFONT, reinterpret_cast<WPARAM>(MessageFontFor(tab_)), FALSE);
     PeerBase::ApplyAll();
   }
@@ -113,6 +117,7 @@ class PageControlPeer final : public OwnWindowPeer {
 TabSheetPeer::TabSheetPeer(TTabSheet& page, PageControlPeer* pages)
     : OwnWindowPeer(page), pages_(pages) {
   CreateOwn({.className = "CorvellePage",
+             .exStyle = WS_EX_CONTROLPARENT,
              .style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
              .parent = ParentWindow()});
   if (pages_ != nullptr) pages_->AddPage(page, hwnd());

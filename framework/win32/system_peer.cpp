@@ -58,9 +58,14 @@ SystemPeer::~SystemPeer() {
 }
 
 void SystemPeer::CreateSystem(const char* className, DWORD style, DWORD exStyle) {
+  // Labels and group frames take no focus: Tab passes them by.
+  const bool passive =
+      ::lstrcmpiA(className, "STATIC") == 0 ||
+      (::lstrcmpiA(className, "BUTTON") == 0 && (style & BS_TYPEMASK) == BS_GROUPBOX);
+  const DWORD tabStop = passive ? 0u : DWORD{WS_TABSTOP};
   window_.reset(
       ::CreateWindowExA(exStyle, className, control_.Caption().c_str(),
-                        WS_CHILD | WS_TABSTOP | style | (control_.Visible() ? WS_VISIBLE : 0u),
+                        WS_CHILD | tabStop | style | (control_.Visible() ? WS_VISIBLE : 0u),
                         control_.Left(), control_.Top(), control_.Width(), control_.Height(),
                         ParentWindow(), nullptr, ThisModule(), nullptr));
   if (!window_) {

@@ -57,6 +57,7 @@
   X(msg, WM_DRAWITEM)                    \
   X(msg, WM_MEASUREITEM)                 \
   X(msg, WM_MENUSELECT)                  \
+  X(msg, WM_ENTERIDLE)                   \
   X(msg, WM_ENTERMENULOOP)               \
   X(msg, WM_EXITMENULOOP)                \
   X(nim, NIM_ADD)                        \

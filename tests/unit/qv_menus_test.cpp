@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "framework/forms.h"
@@ -252,6 +253,95 @@ TEST(QvMenusUnitTest, TheUnitTakesOverTheMenusOfThePopupListItReplaces) {
     EXPECT_FALSE(QvMenus().ClickTimer->Enabled());
   }
   EXPECT_FALSE(QvMenus().ClickTimer);
+}
+
+// What a screen reader reads of the open menu, from the window the menu
+// names when it goes idle, until the loop ends.
+TEST_F(QvMenusTest, TheOpenMenusWindowAnswersAssistiveToolsFromItsItems) {
+  using A = TAccStateElement;
+  TMenuItem& line = menu.Create<TMenuItem>("itmLine");
+  line.SetCaption("-");
+  menu.Items().Insert(1, line);
+  iconItem.SetCaption("Mail & more");
+  TMenuItem& hidden = menu.Create<TMenuItem>("itmHidden");
+  hidden.Visible = false;
+  menu.Items().Insert(0, hidden);
+
+  Send(msg::WM_ENTERMENULOOP);
+  // A submenu's idle names no window of ours, and neither does a dialog's.
+  Send(msg::WM_ENTERIDLE, 0, static_cast<LParam>(kMenuWindow));
+  EXPECT_EQ(menus.servedModel, nullptr);
+  Send(msg::WM_ENTERIDLE, mnu::MSGF_MENU, static_cast<LParam>(kMenuWindow));
+  ASSERT_EQ(menus.servedWindow, kMenuWindow);
+  IAccessibleModel& model = *menus.servedModel;
+
+  ASSERT_EQ(model.ChildCount(), 3);
+  EXPECT_EQ(model.Role(kAccSelf), TAccRole::MenuPopup);
+  const struct {
+    int child;
+    std::string name;
+    TAccRole role;
+    std::string action;
+  } cases[] = {
+      {1, "Mail & more", TAccRole::MenuItem, kClickActionName},
+      {2, "", TAccRole::Separator, ""},
+      {3, "Exit", TAccRole::MenuItem, kExecuteActionName},
+      {4, "", TAccRole::MenuItem, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(model.Name(c.child), c.name) << "child " << c.child;
+    EXPECT_EQ(model.Role(c.child), c.role) << "child " << c.child;
+    EXPECT_EQ(model.DefaultAction(c.child), c.action) << "child " << c.child;
+  }
+  EXPECT_EQ(CaptionText("A&&B &Cut&"), "A&B Cut");
+
+  // The item the menu names is the selected and focused one.
+  Select(exitItem);
+  EXPECT_TRUE(model.State(3).Contains(A::Focused));
+  EXPECT_FALSE(model.State(1).Contains(A::Focused));
+  EXPECT_EQ(model.FocusedChild(), 3);
+  exitItem.Enabled = false;
+  EXPECT_TRUE(model.State(3).Contains(A::Unavailable));
+  EXPECT_EQ(model.DefaultAction(3), "");
+  exitItem.Enabled = true;
+
+  // Places come from the system's menu; a point finds its item.
+  menus.itemRects[{peer_->handle, 0}] = {10, 20, 110, 38};
+  EXPECT_EQ(model.Location(1), (TRect{10, 20, 110, 38}));
+  EXPECT_EQ(model.ChildAt({50, 30}), 1);
+  EXPECT_EQ(model.ChildAt({50, 50}), kAccSelf);
+
+  Send(msg::WM_EXITMENULOOP);
+  EXPECT_EQ(menus.servedModel, nullptr);
+  peer_->open = false;
+  EXPECT_EQ(model.ChildCount(), 0);
+  EXPECT_FALSE(model.DoDefaultAction(1));
+}
+
+// An icon's item is clicked as by the mouse and the menu stays open; any
+// other item is chosen as from the menu, which closes.
+TEST_F(QvMenusTest, TheDefaultActionClicksAnIconsItemAndChoosesAnyOther) {
+  int exits = 0;
+  exitItem.OnClick = [&](TComponent&) { ++exits; };
+  Send(msg::WM_ENTERMENULOOP);
+  Send(msg::WM_ENTERIDLE, mnu::MSGF_MENU, static_cast<LParam>(kMenuWindow));
+  IAccessibleModel& model = *menus.servedModel;
+
+  ASSERT_TRUE(model.DoDefaultAction(1));
+  EXPECT_EQ(deliveries, (std::vector<Delivery>{{&iconItem, msg::WM_LBUTTONDOWN},
+                                               {&iconItem, msg::WM_LBUTTONUP}}));
+  EXPECT_EQ(menus.menusEnded, 0);
+
+  ASSERT_TRUE(model.DoDefaultAction(2));
+  EXPECT_EQ(menus.menusEnded, 1);
+  EXPECT_EQ(exits, 0);
+  // The choice arrives once the menu has closed, as the system posts it.
+  ASSERT_FALSE(fake.windows.posted.empty());
+  const auto& posted = fake.windows.posted.back();
+  EXPECT_EQ(posted.message, msg::WM_COMMAND);
+  fake.windows.SendMessage(posted.window, posted.message, posted.wParam, posted.lParam);
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(deliveries.size(), 2u);
 }
 
 }  // namespace

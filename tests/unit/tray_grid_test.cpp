@@ -457,5 +457,113 @@ TEST_F(TrayGridTest, TitleRowIsDrawnOnlyWithFixedRows) {
   EXPECT_EQ(grid.GetPartAt({40, 23}), Part::tgpText);
 }
 
+// What a screen reader reads of the grid: one check button per icon, named by
+// its title, in the icon's state; the current row selected, and focused while
+// the grid has the focus; rows scrolled out of view marked as such.
+TEST_F(TrayGridTest, AssistiveToolsReadEachRowsNameRoleAndState) {
+  using A = TAccStateElement;
+  peer->clientSize = {250, 18 * 3};
+  AddIcons(5);
+  Icon(1).SetHidden(true);
+  Icon(2).SetAutoHide(true);
+  IAccessibleModel& model = *grid.AccessibleModel();
+  ASSERT_EQ(model.ChildCount(), 5);
+  EXPECT_EQ(model.Role(kAccSelf), TAccRole::List);
+  EXPECT_EQ(model.Name(1), Icon(0).GetTitle());
+  EXPECT_EQ(model.Name(1), "tip");
+  EXPECT_EQ(model.Name(6), "");
+
+  const TAccState base{A::Focusable, A::Selectable};
+  const struct {
+    int child;
+    TAccState state;
+  } cases[] = {
+      {1, TAccState{base} | TAccState{A::Selected}},
+      {2, TAccState{base} | TAccState{A::Checked}},
+      {3, TAccState{base} | TAccState{A::Mixed}},
+      {4, TAccState{base} | TAccState{A::Offscreen}},
+      {6, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(model.State(c.child).Bits(), c.state.Bits()) << "child " << c.child;
+    if (c.child <= 5) {
+      EXPECT_EQ(model.Role(c.child), TAccRole::CheckButton);
+    }
+  }
+  EXPECT_EQ(model.FocusedChild(), kAccSelf);
+  peer->focused = true;
+  EXPECT_TRUE(model.State(1).Contains(A::Focused));
+  EXPECT_EQ(model.FocusedChild(), 1);
+
+  // Places on the screen, and back: the second row lies 18 pixels below the
+  // client area's origin (100, 200).
+  EXPECT_EQ(model.Location(2), (TRect{100, 218, 350, 235}));
+  EXPECT_FALSE(model.Location(4).has_value());
+  EXPECT_EQ(model.ChildAt({150, 220}), 2);
+  EXPECT_EQ(model.ChildAt({50, 220}), kAccSelf);
+
+  // Without a list there is nothing to read or do.
+  grid.SetTrayIconList(nullptr);
+  EXPECT_EQ(model.ChildCount(), 0);
+  EXPECT_FALSE(model.DoDefaultAction(1));
+  EXPECT_EQ(model.DefaultAction(1), "");
+}
+
+// The default action is the box's click: the same cycle, the same icon
+// leaving the notification area, and the change reported.
+TEST_F(TrayGridTest, TheRowsDefaultActionTogglesAsAClickOnItsBoxDoes) {
+  AddIcons(2);
+  Icon(1).SetAutoHide(true);
+  IAccessibleModel& model = *grid.AccessibleModel();
+  EXPECT_EQ(model.DefaultAction(1), kToggleActionName);
+
+  peer->accEvents.clear();
+  ASSERT_TRUE(model.DoDefaultAction(1));
+  EXPECT_TRUE(Icon(0).IsHidden());
+  EXPECT_NE(std::find(peer->accEvents.begin(), peer->accEvents.end(),
+                      std::pair{TAccEvent::StateChange, 1}),
+            peer->accEvents.end());
+  EXPECT_TRUE(model.State(1).Contains(TAccStateElement::Checked));
+  ASSERT_TRUE(model.DoDefaultAction(1));
+  EXPECT_FALSE(Icon(0).IsHidden());
+
+  // Hidden while inactive becomes hidden, as under the mouse.
+  ASSERT_TRUE(model.DoDefaultAction(2));
+  EXPECT_EQ(TQvTrayGrid::CheckImage(Icon(1)), std::string(kCheckedImage));
+  EXPECT_TRUE(Clicks().empty());
+}
+
+TEST_F(TrayGridTest, SelectionFocusAndListChangesAreReported) {
+  AddIcons(3);
+  IAccessibleModel& model = *grid.AccessibleModel();
+  peer->accEvents.clear();
+  Key(vk::VK_DOWN);
+  // Without the focus only the selection moves.
+  EXPECT_EQ(peer->accEvents, (std::vector<std::pair<TAccEvent, int>>{{TAccEvent::Selection, 2}}));
+
+  peer->focused = true;
+  peer->accEvents.clear();
+  ASSERT_TRUE(model.Select(3));
+  EXPECT_EQ(grid.Row(), 2);
+  EXPECT_EQ(peer->accEvents, (std::vector<std::pair<TAccEvent, int>>{{TAccEvent::Selection, 3},
+                                                                     {TAccEvent::Focus, 3}}));
+  EXPECT_FALSE(model.Select(4));
+
+  peer->accEvents.clear();
+  AddIcons(1);
+  EXPECT_NE(std::find(peer->accEvents.begin(), peer->accEvents.end(),
+                      std::pair{TAccEvent::Reorder, kAccSelf}),
+            peer->accEvents.end());
+
+  // The focused row is framed.
+  fake::RecordingCanvas canvas;
+  grid.Paint(canvas, {0, 0, 250, 180});
+  std::vector<TRect> frames;
+  for (const auto& call : canvas.calls) {
+    if (call.op == "focus") frames.push_back(call.rect);
+  }
+  EXPECT_EQ(frames, (std::vector<TRect>{{40, 36, 250, 53}}));
+}
+
 }  // namespace
 }  // namespace corvelle

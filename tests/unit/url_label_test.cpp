@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/lang_manager.h"
+#include "ui/url_label_accessible.h"
 #include "tests/unit/fakes/fake_platform.h"
 
 namespace corvelle {
@@ -64,6 +65,31 @@ TEST(URLLabelTest, TheAddressIsAPublishedString) {
   TQvURLLabel& label = form.Create<TQvURLLabel>("lblHomepage", fake.platform);
   SetComponentProperty(form, "lblHomepage.URL", "https://example.org/");
   EXPECT_EQ(label.URL(), "https://example.org/");
+}
+
+// A screen reader reads the label as a link named by its caption; its
+// default action opens the address as a click does, and only the address.
+TEST(URLLabelTest, AssistiveToolsReadALinkAndJumpAsAClickDoes) {
+  fake::FakePlatform fake;
+  TQvURLLabel label(fake);
+  label.SetCaption("Support");
+  label.SetURL("mailto:help@corvelle.example");
+  int mouseUps = 0;
+  label.OnMouseUp = [&](TComponent&, TMouseButton, TShiftState, int, int) { ++mouseUps; };
+  TUrlLabelAccessible model(label);
+  EXPECT_EQ(model.Name(kAccSelf), "Support");
+  EXPECT_EQ(model.Role(kAccSelf), TAccRole::Link);
+  EXPECT_TRUE(model.State(kAccSelf).Contains(TAccStateElement::Linked));
+  EXPECT_EQ(model.DefaultAction(kAccSelf), kJumpActionName);
+  EXPECT_EQ(model.ChildCount(), 0);
+  EXPECT_FALSE(model.DoDefaultAction(1));
+  EXPECT_TRUE(fake.shell.executed.empty());
+
+  ASSERT_TRUE(model.DoDefaultAction(kAccSelf));
+  EXPECT_EQ(mouseUps, 1);
+  EXPECT_EQ(fake.shell.executed,
+            (std::vector<fake::ShellExecuteCall>{
+                {0, "open", "mailto:help@corvelle.example", "", "", wnd::SW_SHOWNA}}));
 }
 
 }  // namespace

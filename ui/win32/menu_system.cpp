@@ -6,6 +6,8 @@
 #include "platform/win32/handles.h"
 #include "platform/win32/win32_api.h"
 
+#include <commctrl.h>
+
 namespace corvelle::win32 {
 namespace {
 
@@ -45,6 +47,7 @@ LRESULT CALLBACK MessageFilterProc(int code, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 Win32MenuSystem::~Win32MenuSystem() {
+  StopServing();
   FilterHook& hook = TheHook();
   hook.hook.reset();
   hook.filter = nullptr;
@@ -101,5 +104,54 @@ std::optional<TRect> Win32MenuSystem::GetWindowRect(WindowHandle window) {
   if (!::GetWindowRect(ToHwnd(window), &rect)) return std::nullopt;
   return TRect{rect.left, rect.top, rect.right, rect.bottom};
 }
+
+void Win32MenuSystem::ServeAccessible(WindowHandle menuWindow, IAccessibleModel* model) {
+  const HWND window = ToHwnd(menuWindow);
+  if (model == nullptr || window == nullptr) {
+    StopServing();
+    return;
+  }
+  // The menu's own window is the first one named; a submenu's, named later,
+  // keeps the system's reading.
+  if (served_ != nullptr && ::IsWindow(served_)) return;
+  StopServing();
+  // The menu's window belongs to the system's class, but to this thread:
+  // it is subclassed for the one message, and let go when it is destroyed.
+  if (!::SetWindowSubclass(window, &MenuWindowProc, 1, reinterpret_cast<DWORD_PTR>(this))) return;
+  served_ = window;
+  server_ = std::make_unique<AccessibleServer>(*model);
+}
+
+void Win32MenuSystem::StopServing() {
+  if (served_ != nullptr && ::IsWindow(served_)) {
+    ::RemoveWindowSubclass(served_, &MenuWindowProc, 1);
+  }
+  served_ = nullptr;
+  server_.reset();
+}
+
+LRESULT CALLBACK Win32MenuSystem::MenuWindowProc(HWND window, UINT message, WPARAM wParam,
+                                                 LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  auto* self = reinterpret_cast<Win32MenuSystem*>(data);
+  if (message == WM_GETOBJECT && self->server_ && window == self->served_) {
+    try {
+      if (const LRESULT answer = self->server_->Answer(window, wParam, lParam)) return answer;
+    } catch (...) {
+    }
+  }
+  if (message == WM_NCDESTROY && window == self->served_) self->StopServing();
+  return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+std::optional<TRect> Win32MenuSystem::GetMenuItemRect(MenuHandle menu, int position) {
+  RECT rect{};
+  // With no window the rectangle is the item's place on the screen.
+  if (!::GetMenuItemRect(nullptr, ToHmenu(menu), static_cast<UINT>(position), &rect)) {
+    return std::nullopt;
+  }
+  return TRect{rect.left, rect.top, rect.right, rect.bottom};
+}
+
+void Win32MenuSystem::EndMenu() { ::EndMenu(); }
 
 }  // namespace corvelle::win32

@@ -1,8 +1,12 @@
 #pragma once
 // The menu unit's system calls: the thread's message-filter hook (one at a
 // time, as the unit installs it), GetKeyState, GetMenuState, GetSubMenu, the
-// double-click time, and what placing a menu needs.
+// double-click time, what placing a menu needs, and the open menu's window
+// answering assistive tools.
 
+#include <memory>
+
+#include "framework/win32/accessible_object.h"
 #include "ui/qv_menus.h"
 
 namespace corvelle::win32 {
@@ -22,6 +26,19 @@ class Win32MenuSystem final : public IMenuSystem {
   bool SetForegroundWindow(WindowHandle window) override;
   WindowHandle FindChildWindow(WindowHandle parent, std::string_view className) override;
   std::optional<TRect> GetWindowRect(WindowHandle window) override;
+
+  void ServeAccessible(WindowHandle menuWindow, IAccessibleModel* model) override;
+  std::optional<TRect> GetMenuItemRect(MenuHandle menu, int position) override;
+  void EndMenu() override;
+
+ private:
+  static LRESULT CALLBACK MenuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR id, DWORD_PTR data);
+  void StopServing();
+
+  // The menu's window while it answers, and what it answers from.
+  HWND served_ = nullptr;
+  std::unique_ptr<AccessibleServer> server_;
 };
 
 }  // namespace corvelle::win32

@@ -2,11 +2,16 @@
 
 #include "platform/win32/win32_api.h"
 
+#include <memory>
+
+#include "framework/win32/accessible_object.h"
+#include "framework/win32/gdi_canvas.h"
 #include "framework/win32/shift_state.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/window_base.h"
+#include "ui/url_label_accessible.h"
 
 namespace corvelle::win32 {
 namespace {
@@ -18,7 +23,7 @@ class UrlLabelPeer final : public WindowBase, public IControlPeer {
     const HWND parentWindow = parent != nullptr ? ToHwnd(parent->Handle()) : nullptr;
     Create({.className = "CorvelleLinkLabel",
             .title = label.Caption().c_str(),
-            .style = WS_CHILD | (label.Visible() ? WS_VISIBLE : 0u),
+            .style = WS_CHILD | WS_TABSTOP | (label.Visible() ? WS_VISIBLE : 0u),
             .parent = parentWindow,
             .x = label.Left(),
             .y = label.Top(),
@@ -27,7 +32,10 @@ class UrlLabelPeer final : public WindowBase, public IControlPeer {
     base_ = MessageFontFor(hwnd());
     MakeFont();
   }
-  ~UrlLabelPeer() override { Destroy(); }
+  ~UrlLabelPeer() override {
+    accessible_.reset();
+    Destroy();
+  }
 
   WindowHandle Handle() const override { return FromHwnd(hwnd()); }
 
@@ -70,8 +78,18 @@ class UrlLabelPeer final : public WindowBase, public IControlPeer {
     {
       const SelectedObject font(dc, font_.get());
       ::SetBkMode(dc, TRANSPARENT);
-      ::SetTextColor(dc, label_.Font().Color);
+      // The user's own link colour where high contrast is on.
+      ::SetTextColor(dc, HighContrastOn() ? ::GetSysColor(COLOR_HOTLIGHT) : label_.Font().Color);
       ::DrawTextA(dc, label_.Caption().c_str(), -1, &client, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+      if (::GetFocus() == hwnd()) {
+        RECT text = client;
+        ::DrawTextA(dc, label_.Caption().c_str(), -1, &text,
+                    DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+        ::IntersectRect(&text, &text, &client);
+        ::SetTextColor(dc, RGB(0, 0, 0));
+        ::SetBkColor(dc, RGB(255, 255, 255));
+        ::DrawFocusRect(dc, &text);
+      }
     }
     ::EndPaint(hwnd(), &paint);
   }
@@ -90,6 +108,22 @@ class UrlLabelPeer final : public WindowBase, public IControlPeer {
         ::SetCursor(
             ::LoadCursorA(nullptr, label_.Cursor() == TCursor::crHandPoint ? IDC_HAND : IDC_ARROW));
         return TRUE;
+      case WM_SETFOCUS:
+      case WM_KILLFOCUS: ::InvalidateRect(hwnd(), nullptr, TRUE); return 0;
+      case WM_GETDLGCODE: return DLGC_WANTCHARS;
+      case WM_GETOBJECT: {
+        if (!accessible_) accessible_ = std::make_unique<AccessibleServer>(model_);
+        if (const LRESULT answer = accessible_->Answer(hwnd(), wParam, lParam)) return answer;
+        return Default(message, wParam, lParam);
+      }
+      case WM_KEYDOWN:
+        // Enter and Space open the address, as a click does.
+        if (wParam == VK_RETURN || wParam == VK_SPACE) {
+          label_.Guarded([&] { label_.MouseUp(TMouseButton::mbLeft, {}, 0, 0); });
+          return 0;
+        }
+        return Default(message, wParam, lParam);
+      case WM_LBUTTONDOWN: ::SetFocus(hwnd()); return 0;
       case WM_LBUTTONUP: Release(TMouseButton::mbLeft, wParam, lParam); return 0;
       case WM_RBUTTONUP: Release(TMouseButton::mbRight, wParam, lParam); return 0;
       case WM_MBUTTONUP: Release(TMouseButton::mbMiddle, wParam, lParam); return 0;
@@ -107,6 +141,8 @@ class UrlLabelPeer final : public WindowBase, public IControlPeer {
   // The message font the label's own is made from; not owned.
   HFONT base_ = nullptr;
   UniqueFont font_;
+  TUrlLabelAccessible model_{label_};
+  std::unique_ptr<AccessibleServer> accessible_;
 };
 
 }  // namespace

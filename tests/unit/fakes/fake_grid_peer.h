@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/canvas.h"
@@ -13,7 +14,7 @@
 namespace corvelle::fake {
 
 struct CanvasCall {
-  std::string op{};  // "brush", "font", "fill", "and", "icon" or "text"
+  std::string op{};  // "brush", "font", "fill", "and", "icon", "text" or "focus"
   TRect rect{};
   std::string text{};  // bitmap name or text
   TPoint at{};
@@ -38,6 +39,7 @@ class RecordingCanvas final : public ICanvas {
   void DrawIcon(IconHandle icon, const TRect& rect) override {
     Add({.op = "icon", .rect = rect, .icon = icon});
   }
+  void DrawFocusRect(const TRect& rect) override { Add({.op = "focus", .rect = rect}); }
   void TextRect(const TRect& clip, int x, int y, std::string_view text) override {
     Add({.op = "text", .rect = clip, .text = std::string(text), .at = {x, y}});
   }
@@ -82,6 +84,12 @@ class FakeGridPeer final : public IControlPeer, public IGridPeer {
   }
   bool FormActive() override { return formActive; }
   void DragFeedback(bool isDragging, bool) override { dragging = isDragging; }
+  bool focused = false;
+  std::vector<std::pair<TAccEvent, int>> accEvents;
+  bool Focused() override { return focused; }
+  void AccessibleEvent(TAccEvent event, int child) override {
+    accEvents.emplace_back(event, child);
+  }
 
   // Puts the pointer at a client point.
   void PointAt(TPoint client) { cursor = ClientToScreen(client); }

@@ -70,6 +70,23 @@ class FakeMenuSystem final : public IMenuSystem {
     if (found == rects.end()) return std::nullopt;
     return found->second;
   }
+
+  // The menu window answered for and its model; the item rectangles by
+  // (menu, position); how often the menu was ended.
+  WindowHandle servedWindow = 0;
+  IAccessibleModel* servedModel = nullptr;
+  std::map<std::pair<MenuHandle, int>, TRect> itemRects;
+  int menusEnded = 0;
+  void ServeAccessible(WindowHandle menuWindow, IAccessibleModel* model) override {
+    servedWindow = model != nullptr ? menuWindow : 0;
+    servedModel = menuWindow != 0 ? model : nullptr;
+  }
+  std::optional<TRect> GetMenuItemRect(MenuHandle menu, int position) override {
+    const auto found = itemRects.find({menu, position});
+    if (found == itemRects.end()) return std::nullopt;
+    return found->second;
+  }
+  void EndMenu() override { ++menusEnded; }
 };
 
 // A menu peer whose system menu (`handle`, and `subHandles` for items with
