@@ -1,6 +1,5 @@
 #include "app/main_form.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include "app/main_hot_keys.h"
@@ -368,10 +367,16 @@ void TfrmMain::aHelpExecute() {
   }
   const std::string page =
       JoinPath(ExtractFilePath(platform_.system.ExecutablePath()), HelpPageName);
-  if (!platform_.files.FileExists(page)) {
-    throw std::runtime_error("Cannot find the help file " + application->HelpFile);
+  if (platform_.files.FileExists(page) &&
+      platform_.shell.ShellExecute(Handle(), "open", page, {}, {}, wnd::SW_SHOWNORMAL)) {
+    return;
   }
-  platform_.shell.ShellExecute(Handle(), "open", page, {}, {}, wnd::SW_SHOWNORMAL);
+  // No program opens the page (a system without a browser), or it is gone:
+  // the user learns where the help is rather than seeing nothing happen.
+  const std::string text =
+      Translate("Other", "HelpNotOpened", "The help cannot be opened here. It is the page") +
+      "\n\n" + page;
+  platform_.dialogs.MessageBox(Handle(), text, "Corvelle", mb::MB_OK | mb::MB_ICONEXCLAMATION);
 }
 
 void TfrmMain::aExitExecute() {

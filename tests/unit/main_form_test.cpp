@@ -301,12 +301,25 @@ TEST_F(MainFormTest, WithoutLayeringTheTransparencyBarsAreDisabled) {
 TEST_F(MainFormTest, HelpOpensTheHelpFileOrThePageBesideTheProgram) {
   TfrmMain& form = Start();
   const std::string folder = testing::kProgramFolder;
-  // Neither there: an error for the caller's boundary to show.
-  EXPECT_THROW(form.aHelp.Execute(), std::runtime_error);
-  fake.files.AddFile(folder + "corvelle_help.html", "<html></html>");
+  const std::string page = folder + "corvelle_help.html";
+  // Neither file there, then a page that no program opens: the box names
+  // the page each time.
   form.aHelp.Execute();
-  ASSERT_EQ(fake.shell.executed.size(), 1u);
-  EXPECT_EQ(fake.shell.executed[0].file, folder + "corvelle_help.html");
+  EXPECT_TRUE(fake.shell.executed.empty());
+  fake.files.AddFile(page, "<html></html>");
+  fake.shell.canExecute = false;
+  form.aHelp.Execute();
+  ASSERT_EQ(fake.dialogs.boxes.size(), 2u);
+  for (const fake::MessageBoxCall& box : fake.dialogs.boxes) {
+    EXPECT_NE(box.text.find(page), std::string::npos) << box.text;
+    EXPECT_EQ(box.caption, "Corvelle");
+    EXPECT_EQ(box.flags, mb::MB_OK | mb::MB_ICONEXCLAMATION);
+  }
+  fake.shell.canExecute = true;
+  form.aHelp.Execute();
+  ASSERT_EQ(fake.shell.executed.size(), 2u);
+  EXPECT_EQ(fake.shell.executed[1].file, page);
+  EXPECT_EQ(fake.dialogs.boxes.size(), 2u);
   fake.files.AddFile(folder + "CORVELLE.HLP", "");
   form.aHelp.Execute();
   ASSERT_EQ(fake.dialogs.helpCalls.size(), 1u);
