@@ -62,6 +62,14 @@ class IMenuSystem {
   virtual WindowHandle FindChildWindow(WindowHandle parent, std::string_view className) = 0;
   // GetWindowRect; empty when the window has gone.
   virtual std::optional<TRect> GetWindowRect(WindowHandle window) = 0;
+  // The whole monitor nearest `window` (the primary one where there is
+  // none) and its work area, the part that the taskbar leaves free; empty
+  // when the system cannot say.
+  struct MonitorAreas {
+    TRect monitor;
+    TRect work;
+  };
+  virtual std::optional<MonitorAreas> GetMonitorAreas(WindowHandle window) = 0;
 };
 
 class TQvPopupList;

@@ -22,6 +22,7 @@ class Win32MenuSystem final : public IMenuSystem {
   bool SetForegroundWindow(WindowHandle window) override;
   WindowHandle FindChildWindow(WindowHandle parent, std::string_view className) override;
   std::optional<TRect> GetWindowRect(WindowHandle window) override;
+  std::optional<MonitorAreas> GetMonitorAreas(WindowHandle window) override;
 };
 
 }  // namespace corvelle::win32
