@@ -215,6 +215,23 @@ void TfrmMain::ListLanguages(const TQvLangManager& languages) {
   }
 }
 
+void TfrmMain::ShowBuiltInLanguage() {
+  if (languageChosen_ || cbbxLanguage.ItemIndex() >= 0) return;
+  const TStringList& items = cbbxLanguage.Items();
+  for (std::size_t i = 0; i < items.Count(); ++i) {
+    const auto* header = dynamic_cast<const THeader*>(items.Objects(i));
+    if (header == nullptr ||
+        !platform_.system.AnsiSameText(header->FileName, BuiltInLanguageFile)) {
+      continue;
+    }
+    // Shown, not chosen: the box's handler would load the file.
+    TNotifyHandler handler = std::exchange(cbbxLanguage.OnChange, nullptr);
+    cbbxLanguage.SetItemIndex(static_cast<int>(i));
+    cbbxLanguage.OnChange = std::move(handler);
+    return;
+  }
+}
+
 void TfrmMain::UpdateIconActions() {
   if (running_.IconCommands) running_.IconCommands->UpdateIconActions();
 }

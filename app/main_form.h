@@ -51,6 +51,8 @@ inline constexpr ColorRef LinkLabelColor = 99 | (199 << 8) | (251 << 16);
 // its place where there is no such file.
 inline constexpr char HelpFileName[] = "CORVELLE.HLP";
 inline constexpr char HelpPageName[] = "corvelle_help.html";
+// The shipped file of the language the program's own texts are in.
+inline constexpr char BuiltInLanguageFile[] = "english.lng";
 
 class TfrmMain : public TForm {
  public:
@@ -128,6 +130,10 @@ class TfrmMain : public TForm {
   void PrepareWindow();
   void ConnectIconCommands(TIconCommands& commands);
   void ListLanguages(const TQvLangManager& languages);
+  // With no language chosen, the language box shows the built-in
+  // language's entry; nothing is loaded or stored for it until the user
+  // chooses.
+  void ShowBuiltInLanguage();
   void OwnedTrayIconAfterDelete(int index);
 
   RunningState& Running() { return running_; }
@@ -199,6 +205,9 @@ class TfrmMain : public TForm {
   void SetWindowTransparency(WindowHandle window, int alpha);
 
   Platform& platform_;
+  // A language was loaded from the settings or the box; only then is it
+  // stored.
+  bool languageChosen_ = false;
   RunningState running_;
 
  public:

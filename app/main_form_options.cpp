@@ -136,7 +136,7 @@ MainSettings TfrmMain::CurrentSettings() {
   s.width = Width();
   s.height = Height();
   if (running_.TrayIconList) s.ifNoTitleThenExeName = running_.TrayIconList->IfNoTitleThenExeName;
-  if (const int selected = cbbxLanguage.ItemIndex(); selected >= 0) {
+  if (const int selected = cbbxLanguage.ItemIndex(); languageChosen_ && selected >= 0) {
     const auto* header = dynamic_cast<const THeader*>(cbbxLanguage.Items().Objects(selected));
     if (header != nullptr) s.langFileName = header->FileName;
   }
@@ -254,6 +254,7 @@ void TfrmMain::chbxStayOnTopClick() {
 }
 
 void TfrmMain::cbbxLanguageChange() {
+  languageChosen_ = true;
   if (running_.LangManager) running_.LangManager->LoadLanguageByIndex(cbbxLanguage.ItemIndex());
   if (running_.TrayIconList) {
     running_.TrayIconList->NoTitleStr = Translate("Other", "NoTitle", "<no title>");

@@ -337,6 +337,31 @@ TEST_F(MainFormTest, TheLanguageBoxTranslatesTheWindow) {
   EXPECT_EQ(Setting("LangFileName"), "deutsch.lng");
 }
 
+TEST_F(MainFormTest, WithNoLanguageChosenTheBoxShowsTheBuiltInOneAndStoresNothing) {
+  AddLanguage("deutsch.lng", "Deutsch", "Symbol verstecken");
+  // The shipped file says other than the built-in texts: it is not loaded.
+  AddLanguage("english.lng", "English", "Hide the icon (from the file)");
+  TfrmMain& form = Start();
+  ASSERT_EQ(form.cbbxLanguage.Items().Count(), 2u);
+  ASSERT_GE(form.cbbxLanguage.ItemIndex(), 0);
+  EXPECT_EQ(form.cbbxLanguage.Items().Strings(form.cbbxLanguage.ItemIndex()), "English");
+  EXPECT_EQ(form.chbxHideTrayIcon.Caption(), "Hide Tray Icon");
+  Stop();
+  EXPECT_EQ(Setting("LangFileName"), std::nullopt);
+
+  // A language chosen before is shown and kept as it was.
+  NewApplication();
+  TfrmMain& again = Start();
+  again.cbbxLanguage.SetItemIndex(static_cast<int>(again.cbbxLanguage.Items().IndexOf("Deutsch")));
+  Stop();
+  NewApplication();
+  TfrmMain& third = Start();
+  EXPECT_EQ(third.cbbxLanguage.Items().Strings(third.cbbxLanguage.ItemIndex()), "Deutsch");
+  EXPECT_EQ(third.chbxHideTrayIcon.Caption(), "Symbol verstecken");
+  Stop();
+  EXPECT_EQ(Setting("LangFileName"), "deutsch.lng");
+}
+
 // A hot key that another program holds is marked beside its editor, in the
 // chosen language; a new combination that registers clears the mark.
 TEST_F(MainFormTest, AHotKeyHeldElsewhereIsMarkedUntilANewOneRegisters) {
