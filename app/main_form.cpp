@@ -304,6 +304,7 @@ void TfrmMain::HideMainWindow() {
 }
 
 void TfrmMain::ShowAndActivate() {
+  ShowHotKeysInForce();
   Show();
   platform_.windows.SetForegroundWindow(Handle());
 }
@@ -332,13 +333,18 @@ void TfrmMain::TrayIconDblClick(TMouseButton button) {
 
 // ---- Hot keys ----
 
-void TfrmMain::hkMainHotKeys0HotKey() { ToggleMainWindow(); }
+void TfrmMain::hkMainHotKeys0HotKey() {
+  ShowHotKeysInForce();
+  ToggleMainWindow();
+}
 
 void TfrmMain::hkMainHotKeys1HotKey() {
+  ShowHotKeysInForce();
   if (running_.TrayMenuItems) running_.TrayMenuItems->ShowTrayMenuHotKey();
 }
 
 void TfrmMain::hkMainHotKeys2HotKey() {
+  ShowHotKeysInForce();
   MinimizeWindowToTray(GetRootOwner(platform_, platform_.windows.GetForegroundWindow()));
 }
 

@@ -123,6 +123,9 @@ class TfrmMain : public TForm {
   void TaskbarCreated();
   // Shows the mark beside each editor whose hot key the system refused.
   void UpdateHotKeyMarks();
+  // Puts the combinations in force into the editors: a global hot key
+  // pressed while an editor has the focus leaves it with the modifiers alone.
+  void ShowHotKeysInForce();
 
   // ---- The window's part of the running state's set-up ----
   // Titles, the application window's icon and style, what the system
@@ -203,6 +206,7 @@ class TfrmMain : public TForm {
   void BuildControls();
   void WireHandlers();
   void SetWindowTransparency(WindowHandle window, int alpha);
+  void TakeEditedHotKey(THotKeyEx& editor, TQvHotKey& item);
 
   Platform& platform_;
   // A language was loaded from the settings or the box; only then is it

@@ -165,13 +165,28 @@ void TfrmMain::SaveSettings() {
 // ---- Hot-key editors ----
 
 void TfrmMain::hkTrayIconManagerSetHotKey() {
-  TakeHotKey(HotKeyOf(hkMain, MainHotKey::ShowMainWindow), hkTrayIconManager.HotKey());
-  UpdateHotKeyMarks();
+  TakeEditedHotKey(hkTrayIconManager, HotKeyOf(hkMain, MainHotKey::ShowMainWindow));
 }
 
 void TfrmMain::hkShowTrayMenuSetHotKey() {
-  TakeHotKey(HotKeyOf(hkMain, MainHotKey::ShowTrayMenu), hkShowTrayMenu.HotKey());
+  TakeEditedHotKey(hkShowTrayMenu, HotKeyOf(hkMain, MainHotKey::ShowTrayMenu));
+}
+
+void TfrmMain::TakeEditedHotKey(THotKeyEx& editor, TQvHotKey& item) {
+  // Modifiers without a key are a combination still being typed (or one
+  // whose key a global hot key took): the key in force stays, and so does
+  // what the editor shows.
+  if ((editor.HotKey() & scut::kKeyMask) == 0) {
+    editor.SetHotKey(item.HotKey());
+    return;
+  }
+  TakeHotKey(item, editor.HotKey());
   UpdateHotKeyMarks();
+}
+
+void TfrmMain::ShowHotKeysInForce() {
+  hkTrayIconManager.SetHotKey(HotKeyOf(hkMain, MainHotKey::ShowMainWindow).HotKey());
+  hkShowTrayMenu.SetHotKey(HotKeyOf(hkMain, MainHotKey::ShowTrayMenu).HotKey());
 }
 
 void TfrmMain::UpdateHotKeyMarks() {

@@ -388,6 +388,35 @@ TEST_F(MainFormTest, AHotKeyHeldElsewhereIsMarkedUntilANewOneRegisters) {
   EXPECT_TRUE(fake.hotKeys.IsRegistered(kCtrlAlt, 'J'));
 }
 
+// The editors always show the combinations in force: modifiers without a
+// key (typed, or left when a global hot key took the key) change nothing.
+TEST_F(MainFormTest, TheHotKeyEditorsShowTheCombinationsInForce) {
+  constexpr TShortCut kCtrlAlt = scut::scCtrl | scut::scAlt;
+  constexpr TShortCut kCtrlAltJ = 49226;
+  TfrmMain& form = Start();
+  TQvHotKey& show = HotKeyOf(form.hkMain, MainHotKey::ShowMainWindow);
+  form.hkTrayIconManager.SetHotKey(kCtrlAltJ);
+  form.hkTrayIconManagerSetHotKey();
+  ASSERT_EQ(show.HotKey(), kCtrlAltJ);
+
+  // Released after Ctrl+Alt alone: the editor goes back to the key in force.
+  for (THotKeyEx* editor : {&form.hkTrayIconManager, &form.hkShowTrayMenu}) {
+    const TShortCut before = editor->HotKey();
+    editor->SetHotKey(kCtrlAlt);
+    std::uint16_t key = vk::VK_MENU;
+    editor->KeyUp(msg::WM_KEYUP, key, {});
+    EXPECT_EQ(editor->HotKey(), before);
+  }
+  EXPECT_EQ(show.HotKey(), kCtrlAltJ);
+  EXPECT_TRUE(fake.hotKeys.IsRegistered(hk::MOD_CONTROL | hk::MOD_ALT, 'J'));
+
+  // The hot key itself, pressed while the editor held Ctrl+Alt.
+  form.hkTrayIconManager.SetHotKey(kCtrlAlt);
+  show.DoHotKey();
+  EXPECT_TRUE(form.Visible());
+  EXPECT_EQ(form.hkTrayIconManager.HotKey(), kCtrlAltJ);
+}
+
 // Errors of handlers that run outside any component's boundary reach the
 // application's box.
 TEST_F(MainFormTest, ErrorsOfTimersAndMessageWindowsWithoutOwnerReachTheBox) {
