@@ -62,6 +62,12 @@ class PeerBase : public IControlPeer {
     (void)message, (void)wParam, (void)lParam;
   }
   virtual void AfterKeyUp(UINT message, WPARAM key);
+  // Whether the window takes `key` itself before the form may preview it
+  // (a dropped-down list closing on Esc).
+  virtual bool TakesKey(WPARAM key) const {
+    (void)key;
+    return false;
+  }
 
   // The live peer of `window`; null for a window that has none. Any program
   // can send us a notification naming any window, so a window property is

@@ -22,7 +22,7 @@ LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       return ::CallWindowProcA(original, window, message, wParam, lParam);
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      if (DispatchKeyDown(peer->Control(), wParam)) return 0;
+      if (!peer->TakesKey(wParam) && DispatchKeyDown(peer->Control(), wParam)) return 0;
       break;
     case WM_KEYUP:
     case WM_SYSKEYUP: {
