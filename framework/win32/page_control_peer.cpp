@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <map>
+#include <string_view>
 
 #include "framework/page_control.h"
 #include "framework/win32/peer_base.h"
@@ -25,6 +26,14 @@ class TabSheetPeer final : public OwnWindowPeer {
 
  protected:
   void Changed(TChange what) override;
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN) {
+      if (HBRUSH brush = PageControlColors(hwnd(), reinterpret_cast<HDC>(wParam))) {
+        return reinterpret_cast<LRESULT>(brush);
+      }
+    }
+    return OwnWindowPeer::OnMessage(message, wParam, lParam);
+  }
 
  private:
   PageControlPeer* pages_;
@@ -112,7 +121,7 @@ class PageControlPeer final : public OwnWindowPeer {
 
 TabSheetPeer::TabSheetPeer(TTabSheet& page, PageControlPeer* pages)
     : OwnWindowPeer(page), pages_(pages) {
-  CreateOwn({.className = "CorvellePage",
+  CreateOwn({.className = kPageClass,
              .style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
              .parent = ParentWindow()});
   if (pages_ != nullptr) pages_->AddPage(page, hwnd());
@@ -141,6 +150,20 @@ void TabSheetPeer::Changed(TChange what) {
 }
 
 }  // namespace
+
+HBRUSH PageControlColors(HWND parent, HDC dc) {
+  for (HWND window = parent; window != nullptr; window = ::GetParent(window)) {
+    char className[32] = {};
+    ::GetClassNameA(window, className, sizeof className);
+    if (std::string_view(className) == kPageClass) {
+      ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
+      ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+      return ::GetSysColorBrush(COLOR_WINDOW);
+    }
+    if ((::GetWindowLongA(window, GWL_STYLE) & WS_CHILD) == 0) break;
+  }
+  return nullptr;
+}
 
 std::unique_ptr<IControlPeer> MakePageControlPeer(TPageControl& pages) {
   return std::make_unique<PageControlPeer>(pages);

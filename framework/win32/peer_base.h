@@ -114,6 +114,14 @@ const NMHDR* NotifyRecord(LPARAM lParam);
 // True when the message was taken.
 bool RouteNotification(UINT message, WPARAM wParam, LPARAM lParam);
 
+// The page windows of a page control: class, and background.
+inline constexpr const char* kPageClass = "CorvellePage";
+// WM_CTLCOLORSTATIC and WM_CTLCOLORBTN of a control whose parent is
+// `parent`: on a page (at any depth, a group box between), the page's own
+// background behind its text, so that labels and boxes show no patches of
+// another colour; null elsewhere, for the system's default colours.
+HBRUSH PageControlColors(HWND parent, HDC dc);
+
 // A key typed in `control`'s window: the form's shortcuts and preview come
 // first. True when the key was taken.
 bool DispatchKeyDown(TControl& control, WPARAM wParam);

@@ -17,6 +17,13 @@ LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   // A group box passes on the notifications of the controls inside it.
   if (RouteNotification(message, wParam, lParam)) return 0;
   switch (message) {
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      // The controls inside a group box that sits on a page.
+      if (HBRUSH brush = PageControlColors(window, reinterpret_cast<HDC>(wParam))) {
+        return reinterpret_cast<LRESULT>(brush);
+      }
+      break;
     case WM_NCDESTROY:
       peer->WindowDestroyed();
       return ::CallWindowProcA(original, window, message, wParam, lParam);
