@@ -43,7 +43,8 @@ class PageControlPeer final : public OwnWindowPeer {
  public:
   explicit PageControlPeer(TPageControl& control) : OwnWindowPeer(control), pages_(control) {
     CreateOwn({.className = "CorvellePageControl",
-               .style = WS_CHILD | WS_CLIPCHILDREN | (control.Visible() ? WS_VISIBLE : 0u),
+               .style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS |
+                        (control.Visible() ? WS_VISIBLE : 0u),
                .parent = ParentWindow()});
     tab_ = ::CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                              0, 0, hwnd(), nullptr, ThisModule(), nullptr);

@@ -1,8 +1,8 @@
 // corvelle.exe's window under the user's hands, with real input: a hot-key
 // editor after its key was used, Esc wherever the focus is, the menu of
 // hidden icons from its hot key on a taskbar without a notification area of
-// its own, Help where nothing opens the help page, and a click on a hidden
-// icon's item that leaves the menu open.
+// its own, Help where nothing opens the help page, the stay-on-top pin, and a
+// click on a hidden icon's item that leaves the menu open.
 
 #include "platform/win32/win32_api.h"
 
@@ -192,6 +192,32 @@ TEST_F(MainWindowE2E, HelpThatNothingOpensSaysWhereThePageIs) {
   EXPECT_NE(std::string(buffer).find(":\\"), std::string::npos) << "a full path: " << buffer;
   ::PostMessageA(box, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(e2e::WaitUntil([] { return ::FindWindowA("#32770", "Corvelle") == nullptr; }));
+}
+
+TEST_F(MainWindowE2E, ThePinButtonTakesItsClickAndShowsItsState) {
+  run_.ShowByOwnIcon(spy);
+  HWND pin = nullptr;
+  for (HWND child = ::GetWindow(main_, GW_CHILD); child != nullptr;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
+    char className[32] = {};
+    ::GetClassNameA(child, className, sizeof className);
+    if (std::string(className) == "Button" &&
+        (::GetWindowLongA(child, GWL_STYLE) & BS_BITMAP) != 0) {
+      pin = child;
+    }
+  }
+  ASSERT_NE(pin, nullptr);
+  // Pressed, it stays down and shows the other picture.
+  const auto image = [&] { return ::SendMessageA(pin, BM_GETIMAGE, IMAGE_BITMAP, 0); };
+  const LRESULT before = image();
+  const auto onTop = [&] { return (::GetWindowLongA(main_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+  ASSERT_FALSE(onTop());
+  ASSERT_TRUE(e2e::GiveInput({.give = [&] { return e2e::ClickAt(Centre(pin)); },
+                              .effect = onTop,
+                              .trace = [&] { return std::to_string(onTop()); }}))
+      << "the click did not reach the pin";
+  EXPECT_EQ(::SendMessageA(pin, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_NE(image(), before) << "the same picture pressed and not";
 }
 
 TEST_F(MainWindowE2E, AClickOnAHiddenIconsItemLeavesTheMenuOpen) {
