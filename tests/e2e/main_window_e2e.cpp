@@ -1,8 +1,8 @@
 // corvelle.exe's window under the user's hands, with real input: a hot-key
 // editor after its key was used, Esc wherever the focus is, the menu of
 // hidden icons from its hot key on a taskbar without a notification area of
-// its own, Help where nothing opens the help page, the stay-on-top pin, and a
-// click on a hidden icon's item that leaves the menu open.
+// its own, Help where nothing opens the help page, the stay-on-top pin's tip
+// and state, and a click on a hidden icon's item that leaves the menu open.
 
 #include "platform/win32/win32_api.h"
 
@@ -194,7 +194,30 @@ TEST_F(MainWindowE2E, HelpThatNothingOpensSaysWhereThePageIs) {
   EXPECT_TRUE(e2e::WaitUntil([] { return ::FindWindowA("#32770", "Corvelle") == nullptr; }));
 }
 
-TEST_F(MainWindowE2E, ThePinButtonTakesItsClickAndShowsItsState) {
+struct TipSearch {
+  DWORD pid;
+  bool shown = false;
+};
+
+BOOL CALLBACK FindShownTip(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<TipSearch*>(data);
+  char className[64] = {};
+  ::GetClassNameA(window, className, sizeof className);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  search->shown = owner == search->pid && std::string(className) == TOOLTIPS_CLASSA &&
+                  ::IsWindowVisible(window);
+  return !search->shown;
+}
+
+// Whether a tooltip window of process `pid` is shown.
+bool TipShown(DWORD pid) {
+  TipSearch search{pid};
+  ::EnumWindows(&FindShownTip, reinterpret_cast<LPARAM>(&search));
+  return search.shown;
+}
+
+TEST_F(MainWindowE2E, ThePinButtonHasATipTakesItsClickAndShowsItsState) {
   run_.ShowByOwnIcon(spy);
   HWND pin = nullptr;
   for (HWND child = ::GetWindow(main_, GW_CHILD); child != nullptr;
@@ -207,6 +230,18 @@ TEST_F(MainWindowE2E, ThePinButtonTakesItsClickAndShowsItsState) {
     }
   }
   ASSERT_NE(pin, nullptr);
+  // Its tip, with the pointer come from elsewhere and at rest on it.
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(main_, &pid);
+  const auto pointAt = [](POINT at) {
+    return e2e::Xdotool({"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y)});
+  };
+  const POINT away{Centre(pin).x - 200, Centre(pin).y + 200};
+  EXPECT_TRUE(e2e::GiveInput({.give = [&] { return pointAt(away) && pointAt(Centre(pin)); },
+                              .effect = [&] { return TipShown(pid); },
+                              .trace = [&] { return std::to_string(TipShown(pid)); }}))
+      << "no tip over the pin";
+
   // Pressed, it stays down and shows the other picture.
   const auto image = [&] { return ::SendMessageA(pin, BM_GETIMAGE, IMAGE_BITMAP, 0); };
   const LRESULT before = image();
