@@ -218,6 +218,23 @@ void TfrmMain::ListLanguages(const TQvLangManager& languages) {
   }
 }
 
+void TfrmMain::ShowBuiltInLanguage() {
+  if (languageChosen_ || cbbxLanguage.ItemIndex() >= 0) return;
+  const TStringList& items = cbbxLanguage.Items();
+  for (std::size_t i = 0; i < items.Count(); ++i) {
+    const auto* header = dynamic_cast<const THeader*>(items.Objects(i));
+    if (header == nullptr ||
+        !platform_.system.AnsiSameText(header->FileName, BuiltInLanguageFile)) {
+      continue;
+    }
+    // Shown, not chosen: the box's handler would load the file.
+    TNotifyHandler handler = std::exchange(cbbxLanguage.OnChange, nullptr);
+    cbbxLanguage.SetItemIndex(static_cast<int>(i));
+    cbbxLanguage.OnChange = std::move(handler);
+    return;
+  }
+}
+
 void TfrmMain::UpdateIconActions() {
   if (running_.IconCommands) running_.IconCommands->UpdateIconActions();
 }
@@ -327,6 +344,7 @@ void TfrmMain::HideMainWindow() {
 }
 
 void TfrmMain::ShowAndActivate() {
+  ShowHotKeysInForce();
   Show();
   platform_.windows.SetForegroundWindow(Handle());
 }
@@ -355,13 +373,18 @@ void TfrmMain::TrayIconDblClick(TMouseButton button) {
 
 // ---- Hot keys ----
 
-void TfrmMain::hkMainHotKeys0HotKey() { ToggleMainWindow(); }
+void TfrmMain::hkMainHotKeys0HotKey() {
+  ShowHotKeysInForce();
+  ToggleMainWindow();
+}
 
 void TfrmMain::hkMainHotKeys1HotKey() {
+  ShowHotKeysInForce();
   if (running_.TrayMenuItems) running_.TrayMenuItems->ShowTrayMenuHotKey();
 }
 
 void TfrmMain::hkMainHotKeys2HotKey() {
+  ShowHotKeysInForce();
   MinimizeWindowToTray(GetRootOwner(platform_, platform_.windows.GetForegroundWindow()));
 }
 
@@ -418,10 +441,16 @@ void TfrmMain::aHelpExecute() {
   }
   const std::string page =
       JoinPath(ExtractFilePath(platform_.system.ExecutablePath()), HelpPageName);
-  if (!platform_.files.FileExists(page)) {
-    throw std::runtime_error("Cannot find the help file " + application->HelpFile);
+  if (platform_.files.FileExists(page) &&
+      platform_.shell.ShellExecute(Handle(), "open", page, {}, {}, wnd::SW_SHOWNORMAL)) {
+    return;
   }
-  platform_.shell.ShellExecute(Handle(), "open", page, {}, {}, wnd::SW_SHOWNORMAL);
+  // No program opens the page (a system without a browser), or it is gone:
+  // the user learns where the help is rather than seeing nothing happen.
+  const std::string text =
+      Translate("Other", "HelpNotOpened", "The help cannot be opened here. It is the page") +
+      "\n\n" + page;
+  platform_.dialogs.MessageBox(Handle(), text, "Corvelle", mb::MB_OK | mb::MB_ICONEXCLAMATION);
 }
 
 void TfrmMain::aExitExecute() {

@@ -51,6 +51,8 @@ inline constexpr ColorRef LinkLabelColor = 99 | (199 << 8) | (251 << 16);
 // its place where there is no such file.
 inline constexpr char HelpFileName[] = "CORVELLE.HLP";
 inline constexpr char HelpPageName[] = "corvelle_help.html";
+// The shipped file of the language the program's own texts are in.
+inline constexpr char BuiltInLanguageFile[] = "english.lng";
 
 class TfrmMain : public TForm {
  public:
@@ -126,6 +128,9 @@ class TfrmMain : public TForm {
   void TaskbarCreated();
   // Shows the mark beside each editor whose hot key the system refused.
   void UpdateHotKeyMarks();
+  // Puts the combinations in force into the editors: a global hot key
+  // pressed while an editor has the focus leaves it with the modifiers alone.
+  void ShowHotKeysInForce();
 
   // ---- The window's part of the running state's set-up ----
   // Titles, the application window's icon and style, what the system
@@ -133,6 +138,10 @@ class TfrmMain : public TForm {
   void PrepareWindow();
   void ConnectIconCommands(TIconCommands& commands);
   void ListLanguages(const TQvLangManager& languages);
+  // With no language chosen, the language box shows the built-in
+  // language's entry; nothing is loaded or stored for it until the user
+  // chooses.
+  void ShowBuiltInLanguage();
   void OwnedTrayIconAfterDelete(int index);
 
   RunningState& Running() { return running_; }
@@ -204,8 +213,12 @@ class TfrmMain : public TForm {
   void SetWindowTransparency(WindowHandle window, int alpha);
   // The grid's column as wide as its client area beside the scroll bar.
   void FitGridColumn();
+  void TakeEditedHotKey(THotKeyEx& editor, TQvHotKey& item);
 
   Platform& platform_;
+  // A language was loaded from the settings or the box; only then is it
+  // stored.
+  bool languageChosen_ = false;
   RunningState running_;
 
  public:

@@ -152,7 +152,7 @@ MainSettings TfrmMain::CurrentSettings() {
   s.width = Width();
   s.height = Height();
   if (running_.TrayIconList) s.ifNoTitleThenExeName = running_.TrayIconList->IfNoTitleThenExeName;
-  if (const int selected = cbbxLanguage.ItemIndex(); selected >= 0) {
+  if (const int selected = cbbxLanguage.ItemIndex(); languageChosen_ && selected >= 0) {
     const auto* header = dynamic_cast<const THeader*>(cbbxLanguage.Items().Objects(selected));
     if (header != nullptr) s.langFileName = header->FileName;
   }
@@ -181,13 +181,28 @@ void TfrmMain::SaveSettings() {
 // ---- Hot-key editors ----
 
 void TfrmMain::hkTrayIconManagerSetHotKey() {
-  TakeHotKey(HotKeyOf(hkMain, MainHotKey::ShowMainWindow), hkTrayIconManager.HotKey());
-  UpdateHotKeyMarks();
+  TakeEditedHotKey(hkTrayIconManager, HotKeyOf(hkMain, MainHotKey::ShowMainWindow));
 }
 
 void TfrmMain::hkShowTrayMenuSetHotKey() {
-  TakeHotKey(HotKeyOf(hkMain, MainHotKey::ShowTrayMenu), hkShowTrayMenu.HotKey());
+  TakeEditedHotKey(hkShowTrayMenu, HotKeyOf(hkMain, MainHotKey::ShowTrayMenu));
+}
+
+void TfrmMain::TakeEditedHotKey(THotKeyEx& editor, TQvHotKey& item) {
+  // Modifiers without a key are a combination still being typed (or one
+  // whose key a global hot key took): the key in force stays, and so does
+  // what the editor shows.
+  if ((editor.HotKey() & scut::kKeyMask) == 0) {
+    editor.SetHotKey(item.HotKey());
+    return;
+  }
+  TakeHotKey(item, editor.HotKey());
   UpdateHotKeyMarks();
+}
+
+void TfrmMain::ShowHotKeysInForce() {
+  hkTrayIconManager.SetHotKey(HotKeyOf(hkMain, MainHotKey::ShowMainWindow).HotKey());
+  hkShowTrayMenu.SetHotKey(HotKeyOf(hkMain, MainHotKey::ShowTrayMenu).HotKey());
 }
 
 void TfrmMain::UpdateHotKeyMarks() {
@@ -270,6 +285,7 @@ void TfrmMain::chbxStayOnTopClick() {
 }
 
 void TfrmMain::cbbxLanguageChange() {
+  languageChosen_ = true;
   if (running_.LangManager) running_.LangManager->LoadLanguageByIndex(cbbxLanguage.ItemIndex());
   if (running_.TrayIconList) {
     running_.TrayIconList->NoTitleStr = Translate("Other", "NoTitle", "<no title>");

@@ -110,6 +110,7 @@ void RunningState::SetUpParts() {
   } catch (const std::exception&) {
     // The settings read so far stay.
   }
+  form_.ShowBuiltInLanguage();
   TrayIconList->AddNewIconToBegin = form_.chbxAddToBegin.Checked();
   TrayIconList->ShowExeName = form_.chbxShowNameOfExecutable.Checked();
   form_.UpdateHotKeyMarks();

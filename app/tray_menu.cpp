@@ -11,7 +11,42 @@ namespace {
 
 constexpr std::uint32_t kPopupTrayMenuMs = 500;
 
+bool IsEmpty(const TRect& rect) { return rect.Width() <= 0 || rect.Height() <= 0; }
+
 }  // namespace
+
+TPoint NotificationCorner(const std::optional<TRect>& taskbar,
+                          const IMenuSystem::MonitorAreas& areas) {
+  const TRect& screen = areas.monitor;
+  const TRect& work = areas.work;
+  enum class Edge { Bottom, Top, Left, Right };
+  Edge edge = Edge::Bottom;
+  if (taskbar && !IsEmpty(*taskbar)) {
+    // A bar that can be seen says itself which edge it is on.
+    const TRect& bar = *taskbar;
+    if (bar.Width() >= bar.Height()) {
+      edge = bar.top + bar.bottom < screen.top + screen.bottom ? Edge::Top : Edge::Bottom;
+    } else {
+      edge = bar.left + bar.right < screen.left + screen.right ? Edge::Left : Edge::Right;
+    }
+  } else if (work.top > screen.top) {
+    edge = Edge::Top;
+  } else if (work.left > screen.left) {
+    edge = Edge::Left;
+  } else if (work.right < screen.right) {
+    edge = Edge::Right;
+  }
+  // The notification area ends a horizontal bar on the right and a vertical
+  // one at the bottom. The menu's corner goes there and the system moves the
+  // menu into the work area, beside the bar.
+  switch (edge) {
+    case Edge::Top: return {work.right, work.top};
+    case Edge::Left: return {work.left, work.bottom};
+    case Edge::Bottom:
+    case Edge::Right: break;
+  }
+  return {work.right, work.bottom};
+}
 
 TrayMenu::TrayMenu(Platform& platform, IMenuSystem& menus, TQvPopupList& popupList,
                    TPopupMenu& ppmnTray, WindowHandle mainWindow)
@@ -202,11 +237,24 @@ void TrayMenu::ShowTrayMenuAtTray() {
     return;
   }
   const WindowHandle notifyArea = menus_.FindChildWindow(taskbar, "TrayNotifyWnd");
-  if (notifyArea == 0) return;
-  const std::optional<TRect> rect = menus_.GetWindowRect(notifyArea);
-  if (!rect) return;
+  std::optional<TRect> rect;
+  if (notifyArea != 0) rect = menus_.GetWindowRect(notifyArea);
+  TPoint corner;
+  if (rect) {
+    corner = {rect->left, rect->top};
+  } else {
+    // A taskbar without a notification area of its own (Wine's, and some
+    // shells'): the key that was pressed still opens the menu, at the
+    // corner where that area would be.
+    const std::optional<IMenuSystem::MonitorAreas> areas = menus_.GetMonitorAreas(taskbar);
+    if (!areas) {
+      OpenAtCursor();
+      return;
+    }
+    corner = NotificationCorner(menus_.GetWindowRect(taskbar), *areas);
+  }
   menus_.SetForegroundWindow(mainWindow_);
-  Popup(rect->left, rect->top);
+  Popup(corner.x, corner.y);
 }
 
 void TrayMenu::tmrPopupTrayMenuTimer() {

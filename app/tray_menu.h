@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "framework/menus.h"
 #include "framework/timer.h"
@@ -19,6 +20,15 @@
 #include "ui/qv_menus.h"
 
 namespace corvelle {
+
+// Where the menu of hidden icons opens when the taskbar has no notification
+// area of its own: the corner of the work area at the end of the taskbar
+// where that area would be (right of a horizontal bar, below a vertical
+// one). `taskbar` is the bar's rectangle; a missing or empty one (a hidden
+// bar) is told by the edge that the work area leaves free, the bottom when
+// none.
+TPoint NotificationCorner(const std::optional<TRect>& taskbar,
+                          const IMenuSystem::MonitorAreas& areas);
 
 class TrayMenu {
  public:

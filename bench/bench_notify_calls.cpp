@@ -55,8 +55,10 @@ class ThreadShell final : public IShell {
       }
     }).detach();
   }
-  void ShellExecute(WindowHandle, std::string_view, std::string_view, std::string_view,
-                    std::string_view, int) override {}
+  bool ShellExecute(WindowHandle, std::string_view, std::string_view, std::string_view,
+                    std::string_view, int) override {
+    return true;
+  }
 
   // Waits until `count` calls in all have been made; the reorderings met.
   std::uint64_t WaitFor(std::uint64_t count) {

@@ -43,8 +43,9 @@ class IShell {
   // starts workers only through its NotifyCallQueue, which bounds them.
   virtual void StartWorker(std::function<void()> work) = 0;
 
-  // ShellExecuteA; the outcome is not reported.
-  virtual void ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
+  // ShellExecuteA. False when the system found no way to open the file
+  // (no program for its type, a missing file): what it answers 32 or less.
+  virtual bool ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
                             std::string_view parameters, std::string_view directory,
                             int showCommand) = 0;
 

@@ -103,6 +103,7 @@ inline constexpr std::uint32_t MB_OK = 0x0000;
 inline constexpr std::uint32_t MB_YESNO = 0x0004;
 inline constexpr std::uint32_t MB_ICONSTOP = 0x0010;
 inline constexpr std::uint32_t MB_ICONQUESTION = 0x0020;
+inline constexpr std::uint32_t MB_ICONEXCLAMATION = 0x0030;
 inline constexpr std::uint32_t MB_DEFBUTTON2 = 0x0100;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;

@@ -180,19 +180,23 @@ LResult TQvPopupList::FilterMouse(const TQvMsg& msg) {
   // Without the unit's timer no click can be waited for.
   if (!state.ClickTimer) return 0;
   TTimer& clickTimer = *state.ClickTimer;
+  // The menu never sees the marked press: some menus read its point as a
+  // screen point, find no item at (1, 0) and close, half a second after a
+  // click that was meant to leave the menu open.
+  const bool marked = IsPress(msg.message) && msg.lParam == kReinjectedPress;
   if (state.CurrentMenuItem != nullptr) {
     // The fixed items behave as in any menu.
-    if (dynamic_cast<TQvMenuItem*>(state.CurrentMenuItem) == nullptr) return 0;
+    if (dynamic_cast<TQvMenuItem*>(state.CurrentMenuItem) == nullptr) return marked ? 1 : 0;
     // The pointer has left the item the menu last named.
-    if (!CurrentItemIsActive()) return 0;
+    if (!CurrentItemIsActive()) return marked ? 1 : 0;
   }
   if (IsPress(msg.message)) {
-    if (msg.lParam == kReinjectedPress) {
+    if (marked) {
       if (state.PendingMenuItem != nullptr) {
         application_.GetPlatform().windows.SendMessage(Window(), msg::WM_COMMAND,
                                                        state.PendingMenuItem->Command(), 0);
       }
-      return 0;
+      return 1;
     }
     if (state.PendingMenuItem == state.CurrentMenuItem &&
         IsRightButton(msg.message) == IsRightButton(state.PendingMessage.message) &&

@@ -227,6 +227,13 @@ void TQvTrayGrid::DrawIconRow(ICanvas& canvas, int row, const TRect& rect, TGrid
   if (state.Contains(TGridDrawStateElement::gdFocused)) {
     canvas.DrawFocusRect({textLeft, rect.top, rect.right, rect.bottom});
   }
+
+  if (row == dropRow_) {
+    // Where the dragged icon will land: a line across the title's band.
+    const int top = dropBelow_ ? rect.bottom - Px(2) : rect.top;
+    canvas.SetBrushColor(TSystemColor::clWindowText);
+    canvas.FillRect({textLeft, top, rect.right, top + Px(2)});
+  }
 }
 
 void TQvTrayGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -347,30 +354,61 @@ void TQvTrayGrid::DoStartDrag(std::unique_ptr<TDragObject>& dragObject) {
   }
 }
 
-void TQvTrayGrid::DragOver(TDragObject&, int, int, TDragState, bool& accept) { accept = true; }
+int TQvTrayGrid::IndexOfDragged(const TQvTGDragObject& dragged) const {
+  if (list_ == nullptr) return -1;
+  for (int i = 0; i < list_->Count(); ++i) {
+    TQvOwnedTrayIcon& icon = list_->Items(i);
+    if (icon.IconID == dragged.IconID && icon.GetExeName() == dragged.ExeName) return i;
+  }
+  return -1;
+}
+
+int TQvTrayGrid::LandingIndex(int x, int y) {
+  const int row = RowAt({x, y});
+  const int target = row - FixedRows();
+  // Below the last row, or on no row at all, means the last place.
+  const bool onIcon = row >= 0 && target >= 0 && target < list_->Count();
+  return onIcon ? target : list_->Count() - 1;
+}
+
+void TQvTrayGrid::ShowDropMark(int row, bool below) {
+  if (row == dropRow_ && below == dropBelow_) return;
+  if (dropRow_ >= 0) InvalidateRow(dropRow_);
+  dropRow_ = row;
+  dropBelow_ = below;
+  if (dropRow_ >= 0) InvalidateRow(dropRow_);
+}
+
+void TQvTrayGrid::DragOver(TDragObject& source, int x, int y, TDragState, bool& accept) {
+  accept = true;
+  const auto* dragged = dynamic_cast<const TQvTGDragObject*>(&source);
+  const int from = dragged != nullptr ? IndexOfDragged(*dragged) : -1;
+  if (from < 0) {
+    ShowDropMark(-1, false);
+    return;
+  }
+  const int target = LandingIndex(x, y);
+  if (target == from) {
+    ShowDropMark(-1, false);
+    return;
+  }
+  ShowDropMark(FixedRows() + target, target > from);
+}
 
 void TQvTrayGrid::DragDrop(TDragObject& source, int x, int y) {
   const auto* dragged = dynamic_cast<const TQvTGDragObject*>(&source);
   if (list_ == nullptr || dragged == nullptr) return;
-  const int target = RowAt({x, y}) - FixedRows();
-  int from = -1;
-  for (int i = 0; i < list_->Count(); ++i) {
-    TQvOwnedTrayIcon& icon = list_->Items(i);
-    if (icon.IconID == dragged->IconID && icon.GetExeName() == dragged->ExeName) {
-      from = i;
-      break;
-    }
-  }
-  // Below the last row, or on no row at all, means the last place.
-  const bool onIcon = RowAt({x, y}) >= 0 && target >= 0 && target < list_->Count();
-  list_->MoveIcon(from, onIcon ? target : list_->Count() - 1);
+  list_->MoveIcon(IndexOfDragged(*dragged), LandingIndex(x, y));
   UpdateRowCount();
+  // The moved icon stays the selected one, at its new place.
+  if (const int moved = IndexOfDragged(*dragged); moved >= 0) SetRow(FixedRows() + moved);
 }
 
 void TQvTrayGrid::DoEndDrag(bool) {
   // The release that ended the drag went to the drag, not to MouseUp; a
   // press position left behind would start a new drag on the next move.
   dragStartY_ = -1;
+  ShowDropMark(-1, false);
 }
 
 bool TQvTrayGrid::WMContextMenu(TContextMenuMessage& message) {

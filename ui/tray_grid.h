@@ -83,6 +83,11 @@ class TQvTrayGrid : public TDrawGrid {
   const THintWindow& HintWindow() const { return titleTip_->Window(); }
   int HintRow() const { return titleTip_->Row(); }
   int DragStartY() const { return dragStartY_; }
+  // While an icon is dragged: the row where it would land, marked at its top
+  // edge (a move up) or its bottom edge (`DropBelow`, a move down); -1 while
+  // nothing is dragged or it would stay where it is.
+  int DropRow() const { return dropRow_; }
+  bool DropBelow() const { return dropBelow_; }
   TTimer& ShowHintTimer() { return titleTip_->ShowTimer(); }
   TTimer& HideHintTimer() { return titleTip_->HideTimer(); }
 
@@ -119,12 +124,20 @@ class TQvTrayGrid : public TDrawGrid {
   TPoint ToScreen(TPoint point);
   TPoint ToClient(TPoint point);
   void DrawIconRow(ICanvas& canvas, int row, const TRect& rect, TGridDrawState state);
+  // The dragged icon's index in the list, looked up by identity; -1 when it
+  // has gone.
+  int IndexOfDragged(const TQvTGDragObject& dragged) const;
+  // The index at which a drop at (x, y) puts the dragged icon.
+  int LandingIndex(int x, int y);
+  void ShowDropMark(int row, bool below);
 
   int Px(int units) const { return ScaleForDpi(units, dpi_); }
 
   std::string title_;
   int dpi_ = DesignDpi;
   TQvOwnedTrayIconList* list_ = nullptr;
+  int dropRow_ = -1;
+  bool dropBelow_ = false;
   std::unique_ptr<TTrayGridTitleTip> titleTip_;
   int dragStartY_ = -1;
   std::optional<TPoint> lastMouse_;

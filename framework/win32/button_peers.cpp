@@ -62,6 +62,10 @@ class SpeedButtonPeer final : public SystemPeer {
     ApplyAll();
     Changed(TChange::Down);
     Changed(TChange::Glyph);
+    // A speed button is a small tool laid over other controls (the pin over
+    // the page control's tab row): above its siblings, or they would take
+    // its clicks and its tip.
+    ::SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   void OnNotify(UINT message, WPARAM wParam, LPARAM) override {
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && !Mirroring_()) {

@@ -19,6 +19,10 @@ class ComboBoxPeer final : public SystemPeer {
     if (message != WM_COMMAND || HIWORD(wParam) != CBN_SELCHANGE || Mirroring_()) return;
     box_.SetItemIndex(static_cast<int>(::SendMessageA(hwnd_, CB_GETCURSEL, 0, 0)));
   }
+  // While the list is down, its keys (Esc closes it) are the list's.
+  bool TakesKey(WPARAM) const override {
+    return ::SendMessageA(hwnd_, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
+  }
 
  protected:
   void ChangedOwn(TChange what) override {

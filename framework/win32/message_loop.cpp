@@ -2,6 +2,7 @@
 
 #include "platform/win32/win32_api.h"
 
+#include "framework/win32/peer_base.h"
 #include "framework/win32/win32_peers.h"
 
 namespace corvelle::win32 {
@@ -28,6 +29,24 @@ bool MoveFocusByTab(const MSG& message) {
   return true;
 }
 
+// A key typed in a window that the framework did not make itself (the tab
+// strip of a page control) goes to the form's preview through the nearest
+// control that contains the window, as it would from the control itself.
+// True when the key was taken.
+bool PreviewKeyOfForeignWindow(const MSG& message) {
+  if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
+  HWND window = message.hwnd;
+  if (window == nullptr || PeerBase::Of(window) != nullptr) return false;
+  while ((::GetWindowLongA(window, GWL_STYLE) & WS_CHILD) != 0) {
+    window = ::GetParent(window);
+    if (window == nullptr) return false;
+    if (PeerBase* peer = PeerBase::Of(window)) {
+      return DispatchKeyDown(peer->Control(), message.wParam);
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int RunApplication(TApplication& application) {
@@ -36,6 +55,7 @@ int RunApplication(TApplication& application) {
   MSG message{};
   while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
     if (MoveFocusByTab(message)) continue;
+    if (PreviewKeyOfForeignWindow(message)) continue;
     ::TranslateMessage(&message);
     ::DispatchMessageA(&message);
   }

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <map>
+#include <string_view>
 
 #include "framework/page_control.h"
 #include "framework/win32/peer_base.h"
@@ -26,6 +27,14 @@ class TabSheetPeer final : public OwnWindowPeer {
 
  protected:
   void Changed(TChange what) override;
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN) {
+      if (HBRUSH brush = PageControlColors(hwnd(), reinterpret_cast<HDC>(wParam))) {
+        return reinterpret_cast<LRESULT>(brush);
+      }
+    }
+    return OwnWindowPeer::OnMessage(message, wParam, lParam);
+  }
 
  private:
   PageControlPeer* pages_;
@@ -38,7 +47,8 @@ class PageControlPeer final : public OwnWindowPeer {
     // (its arrow keys change the page).
     CreateOwn({.className = "CorvellePageControl",
                .exStyle = WS_EX_CONTROLPARENT,
-               .style = WS_CHILD | WS_CLIPCHILDREN | (control.Visible() ? WS_VISIBLE : 0u),
+               .style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS |
+                        (control.Visible() ? WS_VISIBLE : 0u),
                .parent = ParentWindow()});
     tab_ = ::CreateWindowExA(0, WC_TABCONTROLA, "",
                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, 0, 0, 0, 0,
@@ -116,7 +126,7 @@ class PageControlPeer final : public OwnWindowPeer {
 
 TabSheetPeer::TabSheetPeer(TTabSheet& page, PageControlPeer* pages)
     : OwnWindowPeer(page), pages_(pages) {
-  CreateOwn({.className = "CorvellePage",
+  CreateOwn({.className = kPageClass,
              .exStyle = WS_EX_CONTROLPARENT,
              .style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
              .parent = ParentWindow()});
@@ -146,6 +156,20 @@ void TabSheetPeer::Changed(TChange what) {
 }
 
 }  // namespace
+
+HBRUSH PageControlColors(HWND parent, HDC dc) {
+  for (HWND window = parent; window != nullptr; window = ::GetParent(window)) {
+    char className[32] = {};
+    ::GetClassNameA(window, className, sizeof className);
+    if (std::string_view(className) == kPageClass) {
+      ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
+      ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+      return ::GetSysColorBrush(COLOR_WINDOW);
+    }
+    if ((::GetWindowLongA(window, GWL_STYLE) & WS_CHILD) == 0) break;
+  }
+  return nullptr;
+}
 
 std::unique_ptr<IControlPeer> MakePageControlPeer(TPageControl& pages) {
   return std::make_unique<PageControlPeer>(pages);

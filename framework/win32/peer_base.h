@@ -62,6 +62,12 @@ class PeerBase : public IControlPeer {
     (void)message, (void)wParam, (void)lParam;
   }
   virtual void AfterKeyUp(UINT message, WPARAM key);
+  // Whether the window takes `key` itself before the form may preview it
+  // (a dropped-down list closing on Esc).
+  virtual bool TakesKey(WPARAM key) const {
+    (void)key;
+    return false;
+  }
 
   // The live peer of `window`; null for a window that has none. Any program
   // can send us a notification naming any window, so a window property is
@@ -107,6 +113,14 @@ const NMHDR* NotifyRecord(LPARAM lParam);
 // WM_HSCROLL, WM_VSCROLL) goes to the peer of the window that reported it.
 // True when the message was taken.
 bool RouteNotification(UINT message, WPARAM wParam, LPARAM lParam);
+
+// The page windows of a page control: class, and background.
+inline constexpr const char* kPageClass = "CorvellePage";
+// WM_CTLCOLORSTATIC and WM_CTLCOLORBTN of a control whose parent is
+// `parent`: on a page (at any depth, a group box between), the page's own
+// background behind its text, so that labels and boxes show no patches of
+// another colour; null elsewhere, for the system's default colours.
+HBRUSH PageControlColors(HWND parent, HDC dc);
 
 // A key typed in `control`'s window: the form's shortcuts and preview come
 // first. True when the key was taken.

@@ -18,12 +18,19 @@ LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   // A group box passes on the notifications of the controls inside it.
   if (RouteNotification(message, wParam, lParam)) return 0;
   switch (message) {
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      // The controls inside a group box that sits on a page.
+      if (HBRUSH brush = PageControlColors(window, reinterpret_cast<HDC>(wParam))) {
+        return reinterpret_cast<LRESULT>(brush);
+      }
+      break;
     case WM_NCDESTROY:
       peer->WindowDestroyed();
       return ::CallWindowProcA(original, window, message, wParam, lParam);
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      if (DispatchKeyDown(peer->Control(), wParam)) return 0;
+      if (!peer->TakesKey(wParam) && DispatchKeyDown(peer->Control(), wParam)) return 0;
       break;
     case WM_KEYUP:
     case WM_SYSKEYUP: {

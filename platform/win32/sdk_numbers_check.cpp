@@ -96,6 +96,7 @@
   X(mb, MB_YESNO)                        \
   X(mb, MB_ICONSTOP)                     \
   X(mb, MB_ICONQUESTION)                 \
+  X(mb, MB_ICONEXCLAMATION)              \
   X(mb, MB_DEFBUTTON2)                   \
   X(mb, IDOK)                            \
   X(mb, IDCANCEL)                        \

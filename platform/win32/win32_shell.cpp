@@ -113,16 +113,18 @@ void Win32Shell::StartWorker(std::function<void()> work) {
   }
 }
 
-void Win32Shell::ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
+bool Win32Shell::ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
                               std::string_view parameters, std::string_view directory,
                               int showCommand) {
   const std::string verbText(verb);
   const std::string fileText(file);
   const std::string parametersText(parameters);
   const std::string directoryText(directory);
-  ::ShellExecuteA(ToHwnd(owner), verbText.c_str(), fileText.c_str(),
-                  parametersText.empty() ? nullptr : parametersText.c_str(),
-                  directoryText.empty() ? nullptr : directoryText.c_str(), showCommand);
+  const HINSTANCE result =
+      ::ShellExecuteA(ToHwnd(owner), verbText.c_str(), fileText.c_str(),
+                      parametersText.empty() ? nullptr : parametersText.c_str(),
+                      directoryText.empty() ? nullptr : directoryText.c_str(), showCommand);
+  return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
 std::unique_ptr<IProcess> Win32Shell::StartProcess(std::string_view file,

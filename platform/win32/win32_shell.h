@@ -24,7 +24,7 @@ class Win32Shell final : public IShell {
   bool NotifyIcon(std::uint32_t message, const NotifyIconData& data) override;
   bool SetNotifyVersion(WindowHandle window, std::uint32_t id, std::uint32_t version) override;
   void StartWorker(std::function<void()> work) override;
-  void ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
+  bool ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
                     std::string_view parameters, std::string_view directory,
                     int showCommand) override;
   std::unique_ptr<IProcess> StartProcess(std::string_view file, std::string_view parameters,

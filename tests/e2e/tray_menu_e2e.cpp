@@ -156,7 +156,11 @@ TEST_F(TrayMenuE2E, AClickOnAnIconItemReachesItsOwnerWhileTheMenuStaysOpen) {
   EXPECT_EQ(MouseMessagesOf(2), (std::vector<int>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
   EXPECT_TRUE(MouseMessagesOf(1).empty());
   EXPECT_EQ(host.Ask(e2e::kMenuHostMenuOpen), 1) << host.Log().Dump();
+  // Still open once the wait for a second click is long over.
+  EXPECT_TRUE(e2e::HoldsFor([&] { return host.Ask(e2e::kMenuHostMenuOpen) == 1; }, 1500ms))
+      << host.Log().Dump();
   EXPECT_EQ(host.Count("closed"), 0u);
+  EXPECT_EQ(MouseMessagesOf(2), (std::vector<int>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
 }
 
 TEST_F(TrayMenuE2E, ADoubleClickOnAnIconItemIsItsOwnersDoubleClick) {

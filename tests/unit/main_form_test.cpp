@@ -324,12 +324,25 @@ TEST_F(MainFormTest, WithoutLayeringTheTransparencyBarsAreDisabled) {
 TEST_F(MainFormTest, HelpOpensTheHelpFileOrThePageBesideTheProgram) {
   TfrmMain& form = Start();
   const std::string folder = testing::kProgramFolder;
-  // Neither there: an error for the caller's boundary to show.
-  EXPECT_THROW(form.aHelp.Execute(), std::runtime_error);
-  fake.files.AddFile(folder + "corvelle_help.html", "<html></html>");
+  const std::string page = folder + "corvelle_help.html";
+  // Neither file there, then a page that no program opens: the box names
+  // the page each time.
   form.aHelp.Execute();
-  ASSERT_EQ(fake.shell.executed.size(), 1u);
-  EXPECT_EQ(fake.shell.executed[0].file, folder + "corvelle_help.html");
+  EXPECT_TRUE(fake.shell.executed.empty());
+  fake.files.AddFile(page, "<html></html>");
+  fake.shell.canExecute = false;
+  form.aHelp.Execute();
+  ASSERT_EQ(fake.dialogs.boxes.size(), 2u);
+  for (const fake::MessageBoxCall& box : fake.dialogs.boxes) {
+    EXPECT_NE(box.text.find(page), std::string::npos) << box.text;
+    EXPECT_EQ(box.caption, "Corvelle");
+    EXPECT_EQ(box.flags, mb::MB_OK | mb::MB_ICONEXCLAMATION);
+  }
+  fake.shell.canExecute = true;
+  form.aHelp.Execute();
+  ASSERT_EQ(fake.shell.executed.size(), 2u);
+  EXPECT_EQ(fake.shell.executed[1].file, page);
+  EXPECT_EQ(fake.dialogs.boxes.size(), 2u);
   fake.files.AddFile(folder + "CORVELLE.HLP", "");
   form.aHelp.Execute();
   ASSERT_EQ(fake.dialogs.helpCalls.size(), 1u);
@@ -343,6 +356,31 @@ TEST_F(MainFormTest, TheLanguageBoxTranslatesTheWindow) {
   form.cbbxLanguage.SetItemIndex(0);
   EXPECT_EQ(form.chbxHideTrayIcon.Caption(), "Symbol verstecken");
   EXPECT_EQ(form.Running().TrayIconList->NoTitleStr, "(Deutsch)");
+  Stop();
+  EXPECT_EQ(Setting("LangFileName"), "deutsch.lng");
+}
+
+TEST_F(MainFormTest, WithNoLanguageChosenTheBoxShowsTheBuiltInOneAndStoresNothing) {
+  AddLanguage("deutsch.lng", "Deutsch", "Symbol verstecken");
+  // The shipped file says other than the built-in texts: it is not loaded.
+  AddLanguage("english.lng", "English", "Hide the icon (from the file)");
+  TfrmMain& form = Start();
+  ASSERT_EQ(form.cbbxLanguage.Items().Count(), 2u);
+  ASSERT_GE(form.cbbxLanguage.ItemIndex(), 0);
+  EXPECT_EQ(form.cbbxLanguage.Items().Strings(form.cbbxLanguage.ItemIndex()), "English");
+  EXPECT_EQ(form.chbxHideTrayIcon.Caption(), "Hide Tray Icon");
+  Stop();
+  EXPECT_EQ(Setting("LangFileName"), std::nullopt);
+
+  // A language chosen before is shown and kept as it was.
+  NewApplication();
+  TfrmMain& again = Start();
+  again.cbbxLanguage.SetItemIndex(static_cast<int>(again.cbbxLanguage.Items().IndexOf("Deutsch")));
+  Stop();
+  NewApplication();
+  TfrmMain& third = Start();
+  EXPECT_EQ(third.cbbxLanguage.Items().Strings(third.cbbxLanguage.ItemIndex()), "Deutsch");
+  EXPECT_EQ(third.chbxHideTrayIcon.Caption(), "Symbol verstecken");
   Stop();
   EXPECT_EQ(Setting("LangFileName"), "deutsch.lng");
 }
@@ -371,6 +409,35 @@ TEST_F(MainFormTest, AHotKeyHeldElsewhereIsMarkedUntilANewOneRegisters) {
   }
   EXPECT_TRUE(HotKeyOf(form.hkMain, MainHotKey::ShowMainWindow).Enabled());
   EXPECT_TRUE(fake.hotKeys.IsRegistered(kCtrlAlt, 'J'));
+}
+
+// The editors always show the combinations in force: modifiers without a
+// key (typed, or left when a global hot key took the key) change nothing.
+TEST_F(MainFormTest, TheHotKeyEditorsShowTheCombinationsInForce) {
+  constexpr TShortCut kCtrlAlt = scut::scCtrl | scut::scAlt;
+  constexpr TShortCut kCtrlAltJ = 49226;
+  TfrmMain& form = Start();
+  TQvHotKey& show = HotKeyOf(form.hkMain, MainHotKey::ShowMainWindow);
+  form.hkTrayIconManager.SetHotKey(kCtrlAltJ);
+  form.hkTrayIconManagerSetHotKey();
+  ASSERT_EQ(show.HotKey(), kCtrlAltJ);
+
+  // Released after Ctrl+Alt alone: the editor goes back to the key in force.
+  for (THotKeyEx* editor : {&form.hkTrayIconManager, &form.hkShowTrayMenu}) {
+    const TShortCut before = editor->HotKey();
+    editor->SetHotKey(kCtrlAlt);
+    std::uint16_t key = vk::VK_MENU;
+    editor->KeyUp(msg::WM_KEYUP, key, {});
+    EXPECT_EQ(editor->HotKey(), before);
+  }
+  EXPECT_EQ(show.HotKey(), kCtrlAltJ);
+  EXPECT_TRUE(fake.hotKeys.IsRegistered(hk::MOD_CONTROL | hk::MOD_ALT, 'J'));
+
+  // The hot key itself, pressed while the editor held Ctrl+Alt.
+  form.hkTrayIconManager.SetHotKey(kCtrlAlt);
+  show.DoHotKey();
+  EXPECT_TRUE(form.Visible());
+  EXPECT_EQ(form.hkTrayIconManager.HotKey(), kCtrlAltJ);
 }
 
 // Errors of handlers that run outside any component's boundary reach the

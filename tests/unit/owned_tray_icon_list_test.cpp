@@ -516,8 +516,10 @@ TEST(NotifyCallQueue, AWorkerThatNeverRanGivesItsPlaceBack) {
     bool NotifyIcon(std::uint32_t, const NotifyIconData&) override { return true; }
     bool SetNotifyVersion(WindowHandle, std::uint32_t, std::uint32_t) override { return true; }
     void StartWorker(std::function<void()>) override { ++started; }
-    void ShellExecute(WindowHandle, std::string_view, std::string_view, std::string_view,
-                      std::string_view, int) override {}
+    bool ShellExecute(WindowHandle, std::string_view, std::string_view, std::string_view,
+                      std::string_view, int) override {
+      return true;
+    }
     int started = 0;
   } shell;
   NotifyCallQueue queue(shell);

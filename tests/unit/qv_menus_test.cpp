@@ -118,7 +118,7 @@ TEST_F(QvMenusTest, ASingleClickReachesTheIconAtOnceAndTheMenuStaysOpen) {
   EXPECT_FALSE(clickTimer().Enabled());
   EXPECT_EQ(fake.windows.posted,
             (std::vector<fake::PostedMessage>{{kMenuWindow, msg::WM_LBUTTONDOWN, 0, 1}}));
-  EXPECT_EQ(Mouse(msg::WM_LBUTTONDOWN, 1), 0);
+  EXPECT_EQ(Mouse(msg::WM_LBUTTONDOWN, 1), 1);  // kept from the menu, which stays open
   EXPECT_EQ(iconClicks, 1);
   EXPECT_EQ(deliveries.size(), 2u);  // the marked press reaches no icon
 }
@@ -202,6 +202,10 @@ TEST_F(QvMenusTest, FixedItemsAndItemsThePointerHasLeftBehaveAsInAnyMenu) {
   menus.menuStates[{peer_->handle, iconItem.Command()}] = 0;  // not highlighted
   EXPECT_EQ(Mouse(msg::WM_LBUTTONDOWN), 0);
   EXPECT_EQ(Mouse(msg::WM_LBUTTONUP), 0);
+  // A marked press that finds the pointer elsewhere is still no press of the menu's.
+  EXPECT_EQ(Mouse(msg::WM_LBUTTONDOWN, 1), 1);
+  Select(exitItem);
+  EXPECT_EQ(Mouse(msg::WM_LBUTTONDOWN, 1), 1);
   EXPECT_TRUE(deliveries.empty());
   EXPECT_FALSE(clickTimer().Enabled());
   EXPECT_EQ(QvMenus().PendingMenuItem, nullptr);
@@ -224,7 +228,7 @@ TEST_F(QvMenusTest, AnItemDestroyedWhileTheClickWaitRunsIsNeverTouched) {
   newcomer.OnClick = [this](TComponent&) { ++iconClicks; };
   menu.Items().Add(newcomer);
   fake.timers.Advance(500);
-  EXPECT_EQ(Mouse(msg::WM_LBUTTONDOWN, 1), 0);
+  EXPECT_EQ(Mouse(msg::WM_LBUTTONDOWN, 1), 1);
   EXPECT_EQ(iconClicks, 0);
   EXPECT_EQ(deliveries.size(), 2u);
 }

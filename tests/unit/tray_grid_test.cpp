@@ -340,6 +340,57 @@ TEST_F(TrayGridTest, DraggingATitleReordersByIdentity) {
   EXPECT_FALSE(grid.Dragging());
 }
 
+TEST_F(TrayGridTest, ADragMarksWhereTheIconLandsAndTheMovedRowStaysSelected) {
+  AddIcons(4);
+  const std::vector<std::string> start = Order();
+  // The line across the title band of the marked row, as painted.
+  auto markTops = [&] {
+    fake::RecordingCanvas canvas;
+    grid.Paint(canvas, {0, 0, 250, 18 * 4});
+    std::vector<int> tops;
+    TSystemColor brush = TSystemColor::clWindow;
+    for (const auto& call : canvas.calls) {
+      if (call.op == "brush") brush = call.color;
+      if (call.op == "fill" && brush == TSystemColor::clWindowText) tops.push_back(call.rect.top);
+    }
+    return tops;
+  };
+
+  grid.UserMouseDown(TMouseButton::mbLeft, {S::ssLeft}, 60, 5);
+  grid.UserMouseMove({S::ssLeft}, 60, 9);
+  ASSERT_TRUE(grid.Dragging());
+  EXPECT_EQ(grid.DropRow(), -1) << "over its own row it lands nowhere else";
+  struct Step {
+    int y, row;
+    bool below;
+    int lineTop;
+  };
+  // Down onto row 2: below it; under the last row: below the last one.
+  for (const Step step : {Step{40, 2, true, 51}, Step{150, 3, true, 69}}) {
+    grid.UserMouseMove({S::ssLeft}, 60, step.y);
+    EXPECT_EQ(grid.DropRow(), step.row) << step.y;
+    EXPECT_EQ(grid.DropBelow(), step.below) << step.y;
+    EXPECT_EQ(markTops(), std::vector<int>{step.lineTop}) << step.y;
+  }
+  grid.UserMouseUp(TMouseButton::mbLeft, {}, 60, 40);
+  EXPECT_EQ(Order(), (std::vector<std::string>{start[1], start[2], start[0], start[3]}));
+  EXPECT_EQ(grid.Row(), 2) << "the moved icon stays selected";
+  EXPECT_EQ(grid.DropRow(), -1);
+  EXPECT_TRUE(markTops().empty());
+
+  // Up from the last row onto the first: above it; Escape takes the mark away.
+  grid.UserMouseDown(TMouseButton::mbLeft, {S::ssLeft}, 60, 60);
+  grid.UserMouseMove({S::ssLeft}, 60, 64);
+  grid.UserMouseMove({S::ssLeft}, 60, 5);
+  ASSERT_TRUE(grid.Dragging());
+  EXPECT_EQ(grid.DropRow(), 0);
+  EXPECT_FALSE(grid.DropBelow());
+  EXPECT_EQ(markTops(), std::vector<int>{0});
+  Key(vk::VK_ESCAPE);
+  EXPECT_EQ(grid.DropRow(), -1);
+  EXPECT_EQ(Order(), (std::vector<std::string>{start[1], start[2], start[0], start[3]}));
+}
+
 TEST_F(TrayGridTest, TipShowsOnlyForATitleWiderThanItsBand) {
   AddIcons(2);
   grid.SetColWidth(75);  // text band: 40 pixels

@@ -261,10 +261,17 @@ TEST_F(TrayMenuTest, TheHotKeyOpensTheMenuAtTheNotificationArea) {
   // No taskbar: at the cursor.
   tray.ShowTrayMenuAtTray();
   EXPECT_EQ(peer_->popups, std::vector<TPoint>{menus.cursor});
-  // A taskbar without a notification area: nothing.
+  // A taskbar without a notification area: at the corner where it would be
+  // (the fake's work area leaves the bottom 28 pixels to a hidden bar).
   const WindowHandle taskbar = fake.windows.AddWindow(77, "Shell_TrayWnd");
   tray.ShowTrayMenuAtTray();
-  EXPECT_EQ(peer_->popups.size(), 1u);
+  EXPECT_EQ(peer_->popups.back(), (TPoint{1024, 740}));
+  EXPECT_EQ(menus.foregrounds.back(), mainWindow);
+  // The system cannot say where the work area is: at the cursor.
+  menus.areas.reset();
+  tray.ShowTrayMenuAtTray();
+  EXPECT_EQ(peer_->popups.back(), menus.cursor);
+  EXPECT_EQ(peer_->popups.size(), 3u);
   const WindowHandle notify = fake.windows.AddWindow(77, "TrayNotifyWnd");
   menus.children[{taskbar, "TrayNotifyWnd"}] = notify;
   menus.rects[notify] = {900, 740, 1020, 768};
@@ -279,6 +286,32 @@ TEST_F(TrayMenuTest, TheHotKeyOpensTheMenuAtTheNotificationArea) {
   EXPECT_EQ(peer_->popups.back(), (TPoint{900, 740}));
   EXPECT_EQ(fake.windows.posted,
             (std::vector<fake::PostedMessage>{{mainWindow, msg::WM_NULL, 0, 0}}));
+}
+
+TEST(NotificationCornerTest, TheCornerBesideTheBarWhereItsNotificationAreaWouldBe) {
+  const TRect screen{0, 0, 1000, 800};
+  struct Case {
+    const char* name;
+    std::optional<TRect> bar;
+    TRect work;
+    TPoint corner;
+  };
+  const Case cases[] = {
+      {"bar at the bottom", TRect{0, 770, 1000, 800}, {0, 0, 1000, 770}, {1000, 770}},
+      {"bar at the top", TRect{0, 0, 1000, 30}, {0, 30, 1000, 800}, {1000, 30}},
+      {"bar on the left", TRect{0, 0, 60, 800}, {60, 0, 1000, 800}, {60, 800}},
+      {"bar on the right", TRect{940, 0, 1000, 800}, {0, 0, 940, 800}, {940, 800}},
+      // A bar that hides itself takes no room: its rectangle says the edge.
+      {"auto-hidden bar at the top", TRect{0, -28, 1000, 2}, screen, {1000, 0}},
+      // A bar of no size (Wine's): the work area tells the edge.
+      {"empty bar, room at the top", TRect{0, 0, 0, 0}, {0, 30, 1000, 800}, {1000, 30}},
+      {"no bar, room on the left", std::nullopt, {60, 0, 1000, 800}, {60, 800}},
+      {"no bar, room on the right", std::nullopt, {0, 0, 940, 800}, {940, 800}},
+      {"no bar, the whole screen", std::nullopt, screen, {1000, 800}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NotificationCorner(c.bar, {screen, c.work}), c.corner) << c.name;
+  }
 }
 
 }  // namespace

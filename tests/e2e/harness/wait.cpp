@@ -27,4 +27,8 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
   }
 }
 
+bool HoldsFor(const std::function<bool()>& condition, std::chrono::milliseconds period) {
+  return !WaitUntil([&] { return !condition(); }, period);
+}
+
 }  // namespace corvelle::e2e

@@ -17,6 +17,11 @@ inline constexpr std::chrono::milliseconds kDefaultTimeout = 10s;
 bool WaitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = kDefaultTimeout);
 
+// True when `condition` holds at every look during `period`; false as soon
+// as it fails. For "still so a second later": bounded, and no sleep stands
+// in for the condition.
+bool HoldsFor(const std::function<bool()>& condition, std::chrono::milliseconds period);
+
 // Dispatches every message queued for the calling thread.
 void PumpMessages();
 

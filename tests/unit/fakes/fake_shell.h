@@ -65,13 +65,16 @@ class FakeShell final : public IShell {
   // Logged as a NIM_SETVERSION call.
   bool SetNotifyVersion(WindowHandle window, std::uint32_t id, std::uint32_t version) override;
   void StartWorker(std::function<void()> work) override;
-  void ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
+  bool ShellExecute(WindowHandle owner, std::string_view verb, std::string_view file,
                     std::string_view parameters, std::string_view directory,
                     int showCommand) override {
     executed.push_back({owner, std::string(verb), std::string(file), std::string(parameters),
                         std::string(directory), showCommand});
+    return canExecute;
   }
   std::vector<ShellExecuteCall> executed;
+  // What every ShellExecute answers.
+  bool canExecute = true;
 
   // Whether StartProcess succeeds; every attempt is listed in `started`.
   bool canStartProcesses = true;
