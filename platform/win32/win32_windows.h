@@ -46,6 +46,10 @@ class Win32Windows final : public IWindows {
   IconHandle CopyIcon(IconHandle icon) override;
   ScreenPoint GetMessagePos() override;
   void DestroyIcon(IconHandle icon) override;
+  // In win32_windows_icons.cpp.
+  IconHandle CreateIconFromPixels(const IconPixels& pixels) override;
+  IconHandle ExtractProcessIcon(std::uint32_t processId) override;
+  IconHandle CopyApplicationIcon() override;
 
  private:
   using SetLayeredFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
