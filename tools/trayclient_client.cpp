@@ -363,7 +363,9 @@ void Client::Block(const Command& command) {
   if (block_) {
     win32::UniqueView view(::MapViewOfFile(block_.get(), FILE_MAP_WRITE, 0, 0, HookBlockSize));
     const auto window = static_cast<std::uint32_t>(FromHwnd(Window(command.Text("win", "main"))));
-    if (view) std::memcpy(view.get(), &window, sizeof window);
+    // No requests: an instance before may have left its own in the block.
+    const std::uint32_t whole[HookBlockSize / 4] = {window};
+    if (view) std::memcpy(view.get(), whole, sizeof whole);
     written = static_cast<bool>(view);
   }
   log.Line(std::string("block result=") + (written ? "1" : "0") +
