@@ -42,8 +42,22 @@ void HookLink::LoadHookLibrary(WindowHandle reportWindow) {
   if (blockView_ && blockView_->Size() >= sizeof reportWindow) {
     std::memcpy(blockView_->Data(), &reportWindow, sizeof reportWindow);
   }
+  WriteRequests();
   hookOn_();
   StartHelper64(folder);
+}
+
+void HookLink::AskForIconPixels() {
+  iconPixelsAsked_ = true;
+  WriteRequests();
+}
+
+void HookLink::WriteRequests() {
+  // A block left by an instance that knew only the window has no room for
+  // requests: the pictures then stay at home.
+  if (!blockView_ || blockView_->Size() < HookBlockSize) return;
+  const std::uint32_t requests = iconPixelsAsked_ ? HookRequestIconPixels : 0;
+  std::memcpy(blockView_->Data() + HookBlockRequestsOffset, &requests, sizeof requests);
 }
 
 void HookLink::StartHelper64(const std::string& folder) {

@@ -61,6 +61,12 @@ class HookLink {
   // then unmaps and closes the block. Does nothing for what is not there.
   void UnloadHookLibrary();
 
+  // Asks the hook, through the block, to send the pictures of the icons it
+  // reports from now on: this system lends no icons between processes. The
+  // request outlives a switching off and on.
+  void AskForIconPixels();
+  bool IconPixelsAsked() const { return iconPixelsAsked_; }
+
   bool Loaded() const { return module_ != nullptr; }
   // Whether a 64-bit helper was started and has not been told to end.
   bool Helper64Running() const { return helper64_ != nullptr; }
@@ -78,6 +84,7 @@ class HookLink {
   void Unload(bool answering);
   void StartHelper64(const std::string& folder);
   void StopHelper64(bool answering);
+  void WriteRequests();
 
   Platform& platform_;
   std::function<void()> terminate_;
@@ -93,6 +100,7 @@ class HookLink {
   int helpersStopping_ = 0;
   bool startHelperAfterStop_ = false;
   std::string folder_;
+  bool iconPixelsAsked_ = false;
 };
 
 }  // namespace corvelle

@@ -160,6 +160,12 @@ void RunningState::CreateTrayIconList() {
     form_.OwnedTrayIconAfterDelete(index);
   };
   TrayIconList->ExcludeIcon.ExeName = platform_.system.ExecutablePath();
+  // The pictures travel with the reports from now on, and the programs add
+  // their icons again so that those captured without one get theirs.
+  TrayIconList->IconCopyRefused = [this] {
+    if (HookLibrary) HookLibrary->AskForIconPixels();
+    if (TrayIconList) TrayIconList->QueueTaskbarBroadcast();
+  };
 }
 
 void RunningState::CreateOwnTrayIcon() {

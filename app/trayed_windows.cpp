@@ -22,6 +22,36 @@ constexpr std::string_view kShellClasses[] = {"Shell_TrayWnd", "Shell_SecondaryT
 // Longer than any of them, so that a longer name is not cut to one.
 constexpr std::size_t kClassNameChars = 64;
 
+// A trayed window's icon with a picture of the program's own: the window's
+// icon belongs to its program, and a system that lends no icons between
+// processes would show the notification area nothing of it.
+class TrayedWindowIcon final : public TQvtrayIcon {
+ public:
+  TrayedWindowIcon(Platform& platform, TTaskWnd& task, std::uint32_t id)
+      : TQvtrayIcon(platform, task.Caption(), 0, task.Handle, id) {
+    Icon = MakePicture(task);
+  }
+  ~TrayedWindowIcon() override {
+    HideIcon();
+    if (Icon != 0) platform_.windows.DestroyIcon(Icon);
+    Icon = 0;
+  }
+
+ private:
+  // The window's icon copied, else the first icon of its executable file,
+  // else the system's application icon: never none where the system has one.
+  IconHandle MakePicture(TTaskWnd& task) {
+    if (const IconHandle copy = platform_.windows.CopyIcon(task.Icon().Handle)) return copy;
+    const std::uint32_t processId = platform_.windows.GetWindowThreadProcessId(task.Handle);
+    if (processId != 0) {
+      if (const IconHandle fromFile = platform_.windows.ExtractProcessIcon(processId)) {
+        return fromFile;
+      }
+    }
+    return platform_.windows.CopyApplicationIcon();
+  }
+};
+
 }  // namespace
 
 bool IsShellWindow(IWindows& windows, WindowHandle window) {
@@ -57,8 +87,7 @@ void TTrayedWindows::MinimizeWindowToTray(WindowHandle window) {
   FreeRetired();
   TTaskWnd task(platform_, window);
   const std::uint32_t id = ++TrayedWindowCounter();
-  auto icon =
-      std::make_unique<TQvtrayIcon>(platform_, task.Caption(), task.Icon().Handle, window, id);
+  std::unique_ptr<TQvtrayIcon> icon = std::make_unique<TrayedWindowIcon>(platform_, task, id);
   icon->UseThread = true;
   icon->OnMouseDown = [this](TQvtrayIcon& sender, TMouseButton) { RestoreTrayedWindow(sender); };
   TQvtrayIcon& added = *icons_.emplace_back(std::move(icon));

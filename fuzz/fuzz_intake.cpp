@@ -6,9 +6,14 @@
 //  - Count is the number of icons held, and every held icon owns one copy of
 //    its owner's icon at most;
 //  - every event index is valid when the event is raised;
-//  - every answer is 0 or 1.
+//  - every answer is 0 or 1;
+//  - a picture made from pixels that travelled with a report has the size
+//    they gave, within the bound, and goes with its icon.
+// Reports may carry an icon's pixels after the record, whole, cut, padded
+// or lying about their size, while the system lends icons or does not.
 // Sanitizers catch the rest.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -101,7 +106,19 @@ class Harness {
   }
 
   void Step(Input& in) {
-    switch (in.Byte() % 12) {
+    // Steps from 0xF0 on are the pictures' own; below, the older steps keep
+    // their numbers, so that the corpus made for them still means the same.
+    const std::uint8_t step = in.Byte();
+    if (step >= 0xF0) {
+      if (step & 1) {
+        fake.windows.foreignIconsRefused = !fake.windows.foreignIconsRefused;
+      } else {
+        SendWithPixels(in);
+      }
+      CheckWhole();
+      return;
+    }
+    switch (step % 12) {
       case 0: SendRaw(in); break;
       case 1:
       case 2: SendRecord(in); break;
@@ -183,6 +200,43 @@ class Harness {
     std::vector<std::uint8_t> block(size, 0xA5);
     std::memcpy(block.data(), &record, std::min<std::size_t>(size, sizeof record));
     Deliver(block.data(), size);
+  }
+
+  // An add or a modify with pixels after the record: the header's fields
+  // and the length are the input's to choose.
+  void SendWithPixels(Input& in) {
+    const std::uint8_t shape = in.Byte();
+    TrayNotifyRecord record;
+    record.NotifyMessage = shape & 1;
+    record.hWnd = windows[in.Byte() % windows.size()];
+    record.uID = in.Byte() % 4;
+    record.uFlags = (shape & 2) ? nim::NIF_ICON : nim::NIF_ICON | nim::NIF_TIP;
+    record.hIcon = 0x5000 + in.Byte();
+    IconPixelsHeader header;
+    if (shape & 4) header.Tag = in.Word();
+    header.Width = (shape & 8) ? in.Word() : in.Byte() % 70;
+    header.Height = (shape & 16) ? in.Word() : in.Byte() % 70;
+    // The length the header calls for (bounded, should it lie), then off by
+    // up to a few bytes either way.
+    const std::size_t sides =
+        std::size_t{std::min(header.Width, 80u)} * std::min(header.Height, 80u);
+    std::size_t size = TrayNotifyRecord::kSize + IconPixelsHeader::kSize + sides * 5;
+    if (shape & 32) size = size + (in.Byte() % 9) - 4;
+    if (shape & 64) size = TrayNotifyRecord::kSize + in.Byte();
+    std::vector<std::uint8_t> block(size, 0);
+    std::memcpy(block.data(), &record, std::min(size, sizeof record));
+    if (size > TrayNotifyRecord::kSize) {
+      std::memcpy(block.data() + TrayNotifyRecord::kSize, &header,
+                  std::min(size - TrayNotifyRecord::kSize, sizeof header));
+    }
+    const std::vector<std::uint8_t> fill = in.Bytes(16);
+    for (std::size_t i = TrayNotifyRecord::kSize + sizeof header; i < size && !fill.empty(); ++i) {
+      block[i] = fill[i % fill.size()];
+    }
+    // An exact-size heap block, so that reading past cbData is caught.
+    auto exact = std::make_unique<std::uint8_t[]>(size);
+    std::memcpy(exact.get(), block.data(), size);
+    Deliver(exact.get(), static_cast<std::uint32_t>(size));
   }
 
   void KillOrMakeWindow(Input& in) {
@@ -271,6 +325,15 @@ class Harness {
       Check(pairs.emplace(icon.Wnd, icon.IconID).second, "two icons with one (hWnd, uID)");
       Check(icon.OwnerList == list.get(), "icon of another list");
       if (icon.Icon != 0) ++copies;
+      const auto pixels = fake.windows.iconPixels.find(icon.Icon);
+      if (icon.Icon == 0 || pixels == fake.windows.iconPixels.end()) continue;
+      const IconPixels& picture = pixels->second;
+      Check(picture.width >= 1 && picture.width <= IconPixelsMaxSide && picture.height >= 1 &&
+                picture.height <= IconPixelsMaxSide,
+            "picture beyond the bound");
+      const std::size_t count = std::size_t{picture.width} * picture.height;
+      Check(picture.colour.size() == count && picture.mask.size() == count,
+            "picture not matching its size");
     }
     bool threw = false;
     try {

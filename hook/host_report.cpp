@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "hook/held_icons.h"
+#include "hook/icon_pixels.h"
 #include "platform/process_contracts.h"
 #include "platform/win32/handles.h"
 
@@ -15,6 +16,9 @@ namespace {
 // decided before anyone looks here.
 HANDLE g_block = nullptr;
 void* volatile g_view = nullptr;
+// Whether the view reaches the program's requests: a block made by a
+// program that knows only the window is too short for them.
+volatile LONG g_viewHasRequests = 0;
 
 // Whoever creates the block first can write into it, so the window it names
 // is not trusted as such: reports go only to a window of a program started
@@ -119,11 +123,17 @@ const volatile std::uint32_t* BlockView() {
     StartPeriod(g_blockMissing, g_lookAgainAt);
     return nullptr;
   }
+  bool hasRequests = true;
   win32::UniqueView view(MapViewOfFile(block.get(), FILE_MAP_READ, 0, 0, HookBlockSize));
+  if (!view) {
+    hasRequests = false;
+    view.reset(MapViewOfFile(block.get(), FILE_MAP_READ, 0, 0, HookBlockWindowSize));
+  }
   if (!view) return nullptr;
   // Two threads may get here at once; the first to publish wins, and the
   // other's handles go with its owners.
   if (InterlockedCompareExchangePointer(&g_view, view.get(), nullptr) == nullptr) {
+    if (hasRequests) InterlockedExchange(&g_viewHasRequests, 1);
     (void)view.release();
     g_block = block.release();
   }
@@ -146,6 +156,58 @@ std::uint32_t NamedHost() {
   return view == nullptr ? 0 : *view;
 }
 
+// Whether the program asked for the pictures of the icons (it cannot copy
+// them), read afresh for every report: the view is mapped already.
+bool PixelsAsked() {
+  const volatile std::uint32_t* view = BlockView();
+  if (view == nullptr || g_viewHasRequests == 0) return false;
+  return (view[HookBlockRequestsOffset / 4] & HookRequestIconPixels) != 0;
+}
+
+// An add or a modify that names an icon.
+bool CarriesIcon(const TrayNotifyRecord& record) {
+  constexpr std::uint32_t kAdd = 0;
+  constexpr std::uint32_t kModify = 1;
+  constexpr std::uint32_t kIconFlag = 2;
+  if (record.NotifyMessage != kAdd && record.NotifyMessage != kModify) return false;
+  return (record.uFlags & kIconFlag) != 0 && record.hIcon != 0;
+}
+
+// The report as it travels: the record, then the icon's pixels where the
+// program asked for them and the icon has any to give. Of the process heap,
+// and only then: a report without pixels costs nothing more than before.
+class Report {
+ public:
+  explicit Report(const TrayNotifyRecord& record) : record_(record) {
+    if (!CarriesIcon(record) || !PixelsAsked()) return;
+    const std::size_t capacity = TrayNotifyRecord::kSize + IconPixelsMaxBytes;
+    buffer_ = static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, capacity));
+    if (buffer_ == nullptr) return;
+    const HICON icon = reinterpret_cast<HICON>(
+        static_cast<std::intptr_t>(static_cast<std::int32_t>(record.hIcon)));
+    const std::size_t pixels = WriteIconPixels(icon, buffer_ + TrayNotifyRecord::kSize,
+                                               capacity - TrayNotifyRecord::kSize);
+    if (pixels == 0) return;
+    CopyMemory(buffer_, &record, TrayNotifyRecord::kSize);
+    size_ = TrayNotifyRecord::kSize + pixels;
+  }
+  ~Report() {
+    if (buffer_ != nullptr) HeapFree(GetProcessHeap(), 0, buffer_);
+  }
+  Report(const Report&) = delete;
+  Report& operator=(const Report&) = delete;
+
+  const void* Data() const {
+    return size_ != 0 ? static_cast<const void*>(buffer_) : static_cast<const void*>(&record_);
+  }
+  DWORD Size() const { return static_cast<DWORD>(size_ != 0 ? size_ : TrayNotifyRecord::kSize); }
+
+ private:
+  const TrayNotifyRecord& record_;
+  unsigned char* buffer_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 }  // namespace
 
 bool HostKeepsCall(const TrayNotifyRecord& record) {
@@ -158,10 +220,11 @@ bool HostKeepsCall(const TrayNotifyRecord& record) {
   const HWND host = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
   if (!IsOurProgram(host)) return false;
 
+  const Report report(record);
   COPYDATASTRUCT copy{};
   copy.dwData = record.NotifyMessage;
-  copy.cbData = TrayNotifyRecord::kSize;
-  copy.lpData = const_cast<TrayNotifyRecord*>(&record);
+  copy.cbData = report.Size();
+  copy.lpData = const_cast<void*>(report.Data());
   DWORD_PTR answer = 0;
   const DWORD started = GetTickCount();
   // SMTO_NORMAL: the caller's thread keeps answering messages sent to it

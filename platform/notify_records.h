@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvelle {
 
@@ -76,5 +78,70 @@ static_assert(offsetof(TrayNotifyRecord, uFlags) == 20);
 static_assert(offsetof(TrayNotifyRecord, uCallbackMessage) == 24);
 static_assert(offsetof(TrayNotifyRecord, hIcon) == 28);
 static_assert(offsetof(TrayNotifyRecord, szTip) == 32);
+
+// What the hook appends to a report of an add or a modify carrying an icon,
+// when the program has asked for it (HookRequestIconPixels): the icon's
+// pixels at its own size, for a program that cannot copy the owner's icon.
+// After the header come Width x Height colour pixels (32-bit B, G, R, A,
+// rows top-down), then as many mask bytes (non-zero: transparent). An icon
+// larger than IconPixelsMaxSide either way is not sent: the whole stays
+// a few tens of KiB, far below what a WM_COPYDATA may carry.
+struct IconPixelsHeader {
+  std::uint32_t Tag = kTag;
+  std::uint32_t Width = 0;
+  std::uint32_t Height = 0;
+
+  static constexpr std::uint32_t kTag = 0x31584950;  // "PIX1"
+  static constexpr std::uint32_t kSize = 12;
+};
+
+static_assert(sizeof(IconPixelsHeader) == 12);
+static_assert(offsetof(IconPixelsHeader, Width) == 4);
+static_assert(offsetof(IconPixelsHeader, Height) == 8);
+
+inline constexpr std::uint32_t IconPixelsMaxSide = 64;
+
+// The bytes of the pixels of an icon of the given size, header included.
+constexpr std::size_t IconPixelsBytes(std::uint32_t width, std::uint32_t height) {
+  return IconPixelsHeader::kSize + std::size_t{width} * height * 5;
+}
+
+inline constexpr std::size_t IconPixelsMaxBytes =
+    IconPixelsBytes(IconPixelsMaxSide, IconPixelsMaxSide);
+
+// An icon's picture as it travelled: colour and mask, one entry per pixel.
+struct IconPixels {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint32_t> colour;  // 0xAARRGGBB
+  std::vector<std::uint8_t> mask;     // non-zero: transparent
+};
+
+// The pixels that follow the 160-byte record in a report block of `size`
+// bytes; nothing when there are none, or when they are malformed: a wrong
+// tag, a side of 0 or above IconPixelsMaxSide, or a length other than the
+// size calls for.
+inline std::optional<IconPixels> ReadIconPixels(const void* data, std::size_t size) {
+  if (data == nullptr || size <= TrayNotifyRecord::kSize) return std::nullopt;
+  const auto* bytes = static_cast<const unsigned char*>(data) + TrayNotifyRecord::kSize;
+  const std::size_t length = size - TrayNotifyRecord::kSize;
+  if (length < IconPixelsHeader::kSize) return std::nullopt;
+  IconPixelsHeader header;
+  std::memcpy(&header, bytes, sizeof header);
+  if (header.Tag != IconPixelsHeader::kTag) return std::nullopt;
+  if (header.Width == 0 || header.Height == 0) return std::nullopt;
+  if (header.Width > IconPixelsMaxSide || header.Height > IconPixelsMaxSide) return std::nullopt;
+  if (length != IconPixelsBytes(header.Width, header.Height)) return std::nullopt;
+
+  IconPixels pixels;
+  pixels.width = header.Width;
+  pixels.height = header.Height;
+  const std::size_t count = std::size_t{header.Width} * header.Height;
+  pixels.colour.resize(count);
+  std::memcpy(pixels.colour.data(), bytes + IconPixelsHeader::kSize, count * 4);
+  const auto* mask = bytes + IconPixelsHeader::kSize + count * 4;
+  pixels.mask.assign(mask, mask + count);
+  return pixels;
+}
 
 }  // namespace corvelle

@@ -32,9 +32,18 @@ inline constexpr std::uint32_t StartWaitMs = 10000;
 
 // --- The hook library's reports --------------------------------------------
 
-// Shared memory that holds the window the hook reports to.
+// Shared memory that holds the window the hook reports to (its first four
+// bytes), then what the program asks of the hook (HookRequest* bits). A
+// block made by a program that knows only the window is four bytes long:
+// the hook then reads no requests.
 inline constexpr char HookBlockName[] = "it649233";
-inline constexpr std::uint32_t HookBlockSize = 4;
+inline constexpr std::uint32_t HookBlockWindowSize = 4;
+inline constexpr std::uint32_t HookBlockRequestsOffset = 4;
+inline constexpr std::uint32_t HookBlockSize = 8;
+// The program cannot copy other programs' icons (the system lends none):
+// the hook appends the icon's pixels (IconPixelsHeader) to its report of an
+// add or a modify that carries an icon.
+inline constexpr std::uint32_t HookRequestIconPixels = 1;
 // Set while the running instance has reporting on, in the logon session's
 // own namespace: it lives only as long as the instance holds it.
 inline constexpr char HookReportingSwitchName[] = "Local\\Corvelle.Razido.Reporting";

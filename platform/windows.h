@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/notify_records.h"
 #include "platform/types.h"
 
 namespace corvelle {
@@ -125,6 +126,19 @@ class IWindows {
   // Icon copies: CopyIcon of any process's icon, DestroyIcon of a copy.
   virtual IconHandle CopyIcon(IconHandle icon) = 0;
   virtual void DestroyIcon(IconHandle icon) = 0;
+  // Icons of the program's own, destroyed with DestroyIcon; 0 when there is
+  // none or the system refuses. From pixels (CreateIconIndirect); the first
+  // icon of the executable file of the process (ExtractIconEx); a copy of
+  // the system's application icon.
+  virtual IconHandle CreateIconFromPixels(const IconPixels& pixels) {
+    (void)pixels;
+    return 0;
+  }
+  virtual IconHandle ExtractProcessIcon(std::uint32_t processId) {
+    (void)processId;
+    return 0;
+  }
+  virtual IconHandle CopyApplicationIcon() { return 0; }
 
   // GetMessagePos: where the pointer was on the screen when the message
   // the calling thread is handling was sent (the current position may have

@@ -14,7 +14,8 @@
 //       exists from the start.
 //   add | modify | delete | setversion
 //       [win=NAME] [id=N] [flags=N] [tip=TEXT] [msg=N] [api=A|W] [size=N]
-//       [icon=app|info|warning|question|error|none|N] [via=exe|dll|proc] [version=N]
+//       [icon=app|info|warning|question|error|none|solid|N] [via=exe|dll|proc] [version=N]
+//       [rgb=0xRRGGBB] [side=N]
 //       One notify-icon call. Defaults: win=main id=1 flags=7 (message, icon,
 //       tip) msg=0x8001 icon=app api=A, size = the first-version record of
 //       the API (88 for A, 152 for W; 488/504/508 and 936/952/956 are the
@@ -24,6 +25,8 @@
 //       setversion declares version=N (NIM_SETVERSION); the first-version
 //       records end before uVersion, so it needs the second version's size
 //       or more (488 for A, 936 for W; 504 and 952 in trayclient64.exe).
+//       icon=solid is an opaque square of the colour rgb (default 0xFF0000)
+//       and side pixels a side (default 16), made by the client.
 //       thread=1 makes the call on a thread of its own and goes on at once;
 //       its "notify" line comes when the call returns.
 //   join                                        Waits for every thread=1 call.

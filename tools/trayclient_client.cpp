@@ -1,11 +1,15 @@
 #include "tools/trayclient_client.h"
 
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "platform/process_contracts.h"
 #include "platform/win32/handle_cast.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/strings.h"
 
 namespace corvelle::trayclient {
@@ -32,7 +36,29 @@ const std::string& Word(const Command& command, std::size_t index) {
   return command.words[index];
 }
 
-HICON Icon(const std::string& which) {
+// A square icon of one colour (0xRRGGBB), opaque all over; made once per
+// colour and size and kept until the program ends, so that every call of a
+// command names the same handle.
+HICON SolidIcon(std::uint32_t rgb, std::uint32_t side) {
+  static std::map<std::pair<std::uint32_t, std::uint32_t>, win32::UniqueIcon> made;
+  auto& icon = made[{rgb, side}];
+  if (icon) return icon.get();
+  if (side == 0 || side > 256) throw std::runtime_error("side must be 1..256");
+  const std::vector<std::uint32_t> colour(std::size_t{side} * side, 0xFF000000u | rgb);
+  const std::vector<std::uint8_t> mask((side + 15) / 16 * 2 * side, 0);
+  const win32::UniqueBitmap colourBitmap(
+      ::CreateBitmap(static_cast<int>(side), static_cast<int>(side), 1, 32, colour.data()));
+  const win32::UniqueBitmap maskBitmap(
+      ::CreateBitmap(static_cast<int>(side), static_cast<int>(side), 1, 1, mask.data()));
+  ICONINFO info{TRUE, 0, 0, maskBitmap.get(), colourBitmap.get()};
+  icon.reset(::CreateIconIndirect(&info));
+  if (!icon) throw std::runtime_error("no solid icon");
+  return icon.get();
+}
+
+HICON Icon(const std::string& which, const Command& command) {
+  if (which == "solid")
+    return SolidIcon(command.Number("rgb", 0xFF0000), command.Number("side", 16));
   if (which == "none") return nullptr;
   if (which == "app") return ::LoadIconA(nullptr, IDI_APPLICATION);
   if (which == "info") return ::LoadIconA(nullptr, IDI_INFORMATION);
@@ -211,7 +237,7 @@ void Client::MakeCall(const Command& command, DWORD message) {
   const UINT id = command.Number("id", 1);
   const UINT flags = command.Number("flags", NIF_MESSAGE | NIF_ICON | NIF_TIP);
   const UINT callback = command.Number("msg", kDefaultCallback);
-  const HICON icon = Icon(command.Text("icon", "app"));
+  const HICON icon = Icon(command.Text("icon", "app"), command);
   const std::string tip = command.Text("tip");
   const UINT version = command.Number("version", 0);
 
@@ -337,7 +363,9 @@ void Client::Block(const Command& command) {
   if (block_) {
     win32::UniqueView view(::MapViewOfFile(block_.get(), FILE_MAP_WRITE, 0, 0, HookBlockSize));
     const auto window = static_cast<std::uint32_t>(FromHwnd(Window(command.Text("win", "main"))));
-    if (view) std::memcpy(view.get(), &window, sizeof window);
+    // No requests: an instance before may have left its own in the block.
+    const std::uint32_t whole[HookBlockSize / 4] = {window};
+    if (view) std::memcpy(view.get(), whole, sizeof whole);
     written = static_cast<bool>(view);
   }
   log.Line(std::string("block result=") + (written ? "1" : "0") +

@@ -23,7 +23,7 @@ std::string ReadRecordTip(ISystem& system, const TrayNotifyRecord& record, bool 
 }
 
 TQvOwnedTrayIcon::TQvOwnedTrayIcon(Platform& platform, TQvOwnedTrayIconList* list,
-                                   const TrayNotifyRecord& record)
+                                   const TrayNotifyRecord& record, const IconPixels* pixels)
     : TQvtrayIcon(platform, ReadRecordTip(platform.system, record, TipsAreWide(platform, list)), 0,
                   record.hWnd, static_cast<std::uint32_t>(record.uID),
                   list ? list->iconWindow_ : nullptr),
@@ -33,8 +33,24 @@ TQvOwnedTrayIcon::TQvOwnedTrayIcon(Platform& platform, TQvOwnedTrayIconList* lis
                     false) {
   InactiveTimer.SetOnTimer([this] { InactiveTimerFired(); });
   if (list) exeNames_ = &list->exeNames_;
-  // Copied last: nothing after it can fail and leak the copy.
-  Icon = platform_.windows.CopyIcon(record.hIcon);
+  // Made last: nothing after it can fail and leak the icon.
+  Icon = MakePicture(record.hIcon, pixels);
+}
+
+IconHandle TQvOwnedTrayIcon::MakePicture(std::uint32_t icon, const IconPixels* pixels) {
+  if (const IconHandle copy = platform_.windows.CopyIcon(icon)) return copy;
+  if (icon == 0) return 0;
+  // The system lends no icons between processes: the hook is to send the
+  // pictures from now on.
+  if (OwnerList) OwnerList->NoteCopyRefused();
+  if (pixels == nullptr) return 0;
+  return platform_.windows.CreateIconFromPixels(*pixels);
+}
+
+bool TQvOwnedTrayIcon::FillBlankPicture(const IconPixels& pixels) {
+  if (Icon != 0) return false;
+  Icon = platform_.windows.CreateIconFromPixels(pixels);
+  return Icon != 0;
 }
 
 bool TQvOwnedTrayIcon::TipsAreWide(Platform& platform, const TQvOwnedTrayIconList* list) {
@@ -181,18 +197,18 @@ void TQvOwnedTrayIcon::Click(std::uint32_t mouseMessage, TClickSource source) {
   if (const std::uint32_t followUp = FollowUpMessage(mouseMessage, source)) post(followUp);
 }
 
-void TQvOwnedTrayIcon::ApplyChanges(const TrayNotifyRecord& record) {
+void TQvOwnedTrayIcon::ApplyChanges(const TrayNotifyRecord& record, const IconPixels* pixels) {
   bool changed = false;
   if (record.uFlags & nim::NIF_MESSAGE) CallbackMessage = record.uCallbackMessage;
   if (record.uFlags & nim::NIF_ICON) {
     changed = record.hIcon != LastIconHandle;
     LastIconHandle = record.hIcon;
-    // The owner may have redrawn the same handle, so the copy is renewed
+    // The owner may have redrawn the same handle, so the picture is renewed
     // whatever the handle.
     const IconHandle old = Icon;
     Icon = 0;
     if (old != 0) platform_.windows.DestroyIcon(old);
-    Icon = platform_.windows.CopyIcon(record.hIcon);
+    Icon = MakePicture(record.hIcon, pixels);
   }
   if (record.uFlags & nim::NIF_TIP) {
     Tip = ReadRecordTip(platform_.system, record, TipsAreWide(platform_, OwnerList));

@@ -37,7 +37,10 @@ class TQvOwnedTrayIcon : public TQvtrayIcon {
  public:
   // Wnd and IconID come from the record and identify the icon for its whole
   // life; the list relies on them never changing.
-  TQvOwnedTrayIcon(Platform& platform, TQvOwnedTrayIconList* list, const TrayNotifyRecord& record);
+  // `pixels`: the icon's picture when it travelled with the report, for a
+  // system on which the owner's icon cannot be copied.
+  TQvOwnedTrayIcon(Platform& platform, TQvOwnedTrayIconList* list, const TrayNotifyRecord& record,
+                   const IconPixels* pixels = nullptr);
   ~TQvOwnedTrayIcon() override;
 
   void HideInTray();
@@ -49,7 +52,10 @@ class TQvOwnedTrayIcon : public TQvtrayIcon {
   // declared: classic below version 4; from 4 on as the shell sends it, with
   // the follow-up message of a release.
   void Click(std::uint32_t mouseMessage, TClickSource source = TClickSource::csMouse);
-  void ApplyChanges(const TrayNotifyRecord& record);
+  void ApplyChanges(const TrayNotifyRecord& record, const IconPixels* pixels = nullptr);
+  // Gives an icon that has no picture yet the one made from `pixels`;
+  // false when it has one already or none can be made.
+  bool FillBlankPicture(const IconPixels& pixels);
   std::string GetWndClassName();
   std::string GetTitle();
   bool IsLongTimeNotUsed();
@@ -82,6 +88,9 @@ class TQvOwnedTrayIcon : public TQvtrayIcon {
   // The list asks once for all its icons which family of Windows it runs on.
   static bool TipsAreWide(Platform& platform, const TQvOwnedTrayIconList* list);
   void InactiveTimerFired();
+  // The program's own icon for the owner's `icon`: a copy, else one made
+  // from the pixels that came with the report, else none (0).
+  IconHandle MakePicture(std::uint32_t icon, const IconPixels* pixels);
   // IconData for a call in the owner's name.
   void FillOwnerIconData(std::uint32_t flags);
   // Everything HideInTray does but the call itself, which then lies ready in

@@ -115,8 +115,9 @@ TQvOwnedTrayIcon& TQvOwnedTrayIconList::AddIcon(const TrayNotifyRecord& record) 
 }
 
 TQvOwnedTrayIcon& TQvOwnedTrayIconList::AddIcon(const TrayNotifyRecord& record,
-                                                std::uint32_t processId, const PairSearch& search) {
-  auto icon = std::make_unique<TQvOwnedTrayIcon>(platform_, this, record);
+                                                std::uint32_t processId, const PairSearch& search,
+                                                const IconPixels* pixels) {
+  auto icon = std::make_unique<TQvOwnedTrayIcon>(platform_, this, record, pixels);
   icon->UseThread = true;
   icon->serial_ = nextSerial_++;
   TQvOwnedTrayIcon& added = *icon;
@@ -289,15 +290,24 @@ void TQvOwnedTrayIconList::RaiseAfterDelete(int index) {
   handler(*this, index);
 }
 
-int TQvOwnedTrayIconList::HandleNotification(const TrayNotifyRecord& record) {
+void TQvOwnedTrayIconList::NoteCopyRefused() {
+  if (copyRefused_) return;
+  copyRefused_ = true;
+  if (!IconCopyRefused) return;
+  const std::function<void()> handler = IconCopyRefused;
+  handler();
+}
+
+int TQvOwnedTrayIconList::HandleNotification(const TrayNotifyRecord& record,
+                                             const IconPixels* pixels) {
   // Calls in the name of this program's own windows (its own icons, or a
   // record forged to name the list's window or a control) are no other
   // program's icons: captured, they would never die.
   const std::uint32_t processId = platform_.windows.GetWindowThreadProcessId(record.hWnd);
   if (processId != 0 && processId == ownProcessId_) return 0;
   switch (record.NotifyMessage) {
-    case nim::NIM_ADD: return NotifyAdd(record, processId);
-    case nim::NIM_MODIFY: return NotifyModify(record);
+    case nim::NIM_ADD: return NotifyAdd(record, processId, pixels);
+    case nim::NIM_MODIFY: return NotifyModify(record, pixels);
     case nim::NIM_DELETE: return NotifyDelete(record);
     case nim::NIM_SETVERSION: return NotifySetVersion(record);
     default: return 0;
@@ -311,7 +321,8 @@ bool TQvOwnedTrayIconList::IsExcluded(const TrayNotifyRecord& record) {
                        ExtractFileBaseName(GetExeNameOfWindow(platform_, record.hWnd, &exeNames_)));
 }
 
-int TQvOwnedTrayIconList::NotifyAdd(const TrayNotifyRecord& record, std::uint32_t processId) {
+int TQvOwnedTrayIconList::NotifyAdd(const TrayNotifyRecord& record, std::uint32_t processId,
+                                    const IconPixels* pixels) {
   // A record naming no window names no icon that could ever be shown or
   // swept in its owner's name: nothing to capture.
   if (processId == 0) return 0;
@@ -321,13 +332,18 @@ int TQvOwnedTrayIconList::NotifyAdd(const TrayNotifyRecord& record, std::uint32_
       SearchPair(record.hWnd, static_cast<std::uint32_t>(record.uID), processId);
   if (search.found >= 0) {
     TQvOwnedTrayIcon& known = Items(search.found);
-    if (known.PendingOp != TPendingOp::poAdd) return 1;  // the owner repeats its add
-    known.PendingOp = TPendingOp::poNone;                // our own re-add came back
-    return 0;
+    // The owner repeats its add (kept), or our own re-add came back.
+    const int answer = known.PendingOp != TPendingOp::poAdd ? 1 : 0;
+    if (answer == 0) known.PendingOp = TPendingOp::poNone;
+    // Captured before its pictures travelled: the repeat brings one.
+    if (pixels != nullptr && known.FillBlankPicture(*pixels)) {
+      RaiseChanged(search.found, TQvOwnedTrayIconOper::opChanged);
+    }
+    return answer;
   }
   if (search.sameProcess >= MaxIconsPerProcess) return 0;
 
-  TQvOwnedTrayIcon& icon = AddIcon(record, processId, search);
+  TQvOwnedTrayIcon& icon = AddIcon(record, processId, search, pixels);
   const IconRef ref = RefAt(Count() - 1);
   const int answer = ApplyRememberedState(icon, icons_.back());
   // Held back, but an answer to the broadcast: the icon is in the
@@ -369,13 +385,13 @@ int TQvOwnedTrayIconList::ApplyRememberedState(TQvOwnedTrayIcon& icon, const Ent
   return 1;
 }
 
-int TQvOwnedTrayIconList::NotifyModify(const TrayNotifyRecord& record) {
+int TQvOwnedTrayIconList::NotifyModify(const TrayNotifyRecord& record, const IconPixels* pixels) {
   const int found = FindPair(record.hWnd, static_cast<std::uint32_t>(record.uID));
   if (found < 0) return 0;
   IconRef ref = RefAt(found);
   // Bringing a hide-if-inactive icon back issues a call, which may come back
   // through the hook at once when made directly.
-  Items(found).ApplyChanges(record);
+  Items(found).ApplyChanges(record, pixels);
   ref.hint = Find(ref);
   if (ref.hint < 0) return 0;
   RaiseChanged(ref.hint, TQvOwnedTrayIconOper::opChanged);
@@ -447,7 +463,9 @@ LResult TQvOwnedTrayIconListEx::WndProc(std::uint32_t message, WParam wParam, LP
   const auto* block = reinterpret_cast<const CopyDataBlock*>(lParam);
   if (block == nullptr || block->lpData == nullptr) return 0;
   try {
-    return HandleNotification(TrayNotifyRecord::FromBytes(block->lpData, block->cbData));
+    const std::optional<IconPixels> pixels = ReadIconPixels(block->lpData, block->cbData);
+    return HandleNotification(TrayNotifyRecord::FromBytes(block->lpData, block->cbData),
+                              pixels ? &*pixels : nullptr);
   } catch (...) {
     return 0;  // the call passes, whatever went wrong here
   }

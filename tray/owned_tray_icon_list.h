@@ -83,7 +83,10 @@ class TQvOwnedTrayIconList {
   // An add naming no window captures nothing. An owner's delete of an icon
   // that the area does not hold (held back) is answered 1 too: the icon goes,
   // and the delete never reaches the area.
-  int HandleNotification(const TrayNotifyRecord& record);
+  // `pixels`: the icon's picture, where it travelled with the report. It
+  // makes the picture of a new or changed icon that cannot be copied, and
+  // of an icon already captured without one (whose owner adds it again).
+  int HandleNotification(const TrayNotifyRecord& record, const IconPixels* pixels = nullptr);
 
   // Asks the programs already running to add their icons again, as after a
   // restart of the taskbar, so that the hook reports icons that were there
@@ -99,6 +102,11 @@ class TQvOwnedTrayIconList {
 
   TQvOwnedTrayIconChanged OwnedTrayIconChanged;
   TQvOwnedTrayIconAfterDelete OwnedTrayIconAfterDelete;
+  // Raised once, the first time another program's icon cannot be copied:
+  // from then on the pictures have to travel with the reports. The handler
+  // must not touch the list's icons (an icon is being made when it runs).
+  std::function<void()> IconCopyRefused;
+  bool CopyRefused() const { return copyRefused_; }
   bool AutoSort = false;
   bool AddNewIconToBegin = false;
   bool ShowExeName = false;
@@ -142,7 +150,7 @@ class TQvOwnedTrayIconList {
   int FindPair(WindowHandle wnd, std::uint32_t id) const;
   PairSearch SearchPair(WindowHandle wnd, std::uint32_t id, std::uint32_t processId) const;
   TQvOwnedTrayIcon& AddIcon(const TrayNotifyRecord& record, std::uint32_t processId,
-                            const PairSearch& search);
+                            const PairSearch& search, const IconPixels* pixels = nullptr);
   // Where a new icon of `exeName` goes in a list sorted by the remembered
   // order: after every icon that a stable sort would keep before it.
   int SortedPlace(const std::string& exeName);
@@ -155,12 +163,13 @@ class TQvOwnedTrayIconList {
   // Interval of the icons' inactivity timers: a negative setting never fires.
   std::uint32_t IconTimerInterval() const;
   bool WideTips() const { return isWinNT_; }
+  void NoteCopyRefused();
 
   bool IsExcluded(const TrayNotifyRecord& record);
-  int NotifyAdd(const TrayNotifyRecord& record, std::uint32_t processId);
+  int NotifyAdd(const TrayNotifyRecord& record, std::uint32_t processId, const IconPixels* pixels);
   // The remembered state of a new icon's executable; the answer to its add.
   int ApplyRememberedState(TQvOwnedTrayIcon& icon, const Entry& entry);
-  int NotifyModify(const TrayNotifyRecord& record);
+  int NotifyModify(const TrayNotifyRecord& record, const IconPixels* pixels);
   int NotifyDelete(const TrayNotifyRecord& record);
   int NotifySetVersion(const TrayNotifyRecord& record);
   void RaiseChanged(int index, TQvOwnedTrayIconOper oper);
@@ -179,6 +188,7 @@ class TQvOwnedTrayIconList {
   std::int32_t inactiveInterval_ = 0;
   std::uint64_t nextSerial_ = 1;
   bool isWinNT_;  // the family cannot change while the program runs
+  bool copyRefused_ = false;
 };
 
 class TQvOwnedTrayIconListEx : public TQvOwnedTrayIconList {

@@ -2,10 +2,14 @@
 //
 //   bench_hook.exe [CALLS]        measures, printing one BENCH line per case
 //   bench_hook.exe host ANSWER    (started by the above) the answering program
+//   bench_hook.exe pixelhost ANSWER   the same, asking for the icons' pixels
 //
 // The three cases run in one process, one after the other: the hook off; on, with a host program
 // that answers 0 (the call goes on to the notification area); and on, with a host that answers 1
-// (the call is kept). Each case is reported as the median (and mean) time of one call, as
+// (the call is kept); then the same two with the host asking for the icon's
+// pixels, which the hook then reads and appends to each report (the
+// modify carries the system's application icon, 32x32 here).
+// Each case is reported as the median (and mean) time of one call, as
 //   BENCH nim_modify <case> <median_us> mean_us=<mean>
 // which scripts/bench reads; its ratios are to the first case, the hook off.
 // Later groups: first adds against the real list, and calls while the host
@@ -91,10 +95,12 @@ void RunTray(HANDLE ready, HANDLE quit) {
 // Switches the hook on for `window`, tells the measuring process, and pumps
 // (or, frozen, only waits) until it is told to quit. Told to freeze, it stops
 // pumping from then on.
-int ServeReports(corvelle::win32::Win32Platform& win, corvelle::WindowHandle window, bool frozen) {
+int ServeReports(corvelle::win32::Win32Platform& win, corvelle::WindowHandle window, bool frozen,
+                 bool askPixels = false) {
   corvelle::HookLink link(
       win, [] {}, kHookLink);
   link.LoadHookLibrary(window);
+  if (askPixels) link.AskForIconPixels();
   UniqueEvent ready(::OpenEventA(EVENT_MODIFY_STATE, FALSE, kReadyEvent));
   UniqueEvent quit(::OpenEventA(SYNCHRONIZE, FALSE, kQuitEvent));
   if (!ready || !quit) return 2;
@@ -121,13 +127,13 @@ int ServeReports(corvelle::win32::Win32Platform& win, corvelle::WindowHandle win
 
 // The answering program: a window that answers every report with `answer`
 // at once.
-int RunHost(int answer, bool frozen) {
+int RunHost(int answer, bool frozen, bool askPixels = false) {
   corvelle::win32::Win32Platform win;
   auto window = win.platform().windows.CreateMessageWindow(
       [answer](std::uint32_t message, corvelle::WParam, corvelle::LParam) -> corvelle::LResult {
         return message == WM_COPYDATA ? answer : 0;
       });
-  return ServeReports(win, window->Handle(), frozen);
+  return ServeReports(win, window->Handle(), frozen, askPixels);
 }
 
 // The system facts of the real platform without processes' creation times:
@@ -247,8 +253,10 @@ std::unique_ptr<StartedHost> StartHost(const std::string& arguments) {
 }
 
 // Times the calls with a host answering `answer`.
-Result TimeWithHost(NOTIFYICONDATAA& data, int calls, int answer) {
-  auto host = StartHost("host " + std::to_string(answer));
+// `pixels`: the host asks the hook for the icons' pixels, as the program
+// does where it cannot copy them.
+Result TimeWithHost(NOTIFYICONDATAA& data, int calls, int answer, bool pixels = false) {
+  auto host = StartHost((pixels ? "pixelhost " : "host ") + std::to_string(answer));
   TimeModifies(data, calls / 10 + 1);  // warm-up
   return TimeModifies(data, calls);
 }
@@ -328,6 +336,7 @@ FrozenHeld TimeFrozenHeld(NOTIFYICONDATAA& data) {
 int main(int argc, char** argv) {
   const std::string mode = argc >= 2 ? argv[1] : "";
   if (argc >= 3 && mode == "host") return RunHost(std::atoi(argv[2]), false);
+  if (argc >= 3 && mode == "pixelhost") return RunHost(std::atoi(argv[2]), false, true);
   if (argc >= 3 && mode == "list") return RunList(std::atoi(argv[2]) != 0);
   if (mode == "frozen") return RunHost(0, true);
   if (mode == "idle") return RunIdle();
@@ -354,6 +363,8 @@ int main(int argc, char** argv) {
   const Result off = TimeModifies(data, calls);
   const Result pass = TimeWithHost(data, calls, 0);
   const Result keep = TimeWithHost(data, calls, 1);
+  const Result passPixels = TimeWithHost(data, calls, 0, true);
+  const Result keepPixels = TimeWithHost(data, calls, 1, true);
 
   // A long process list: the idle processes end with their event.
   UniqueEvent idleQuit(::CreateEventA(nullptr, TRUE, FALSE, kIdleQuitEvent));
@@ -398,6 +409,8 @@ int main(int argc, char** argv) {
   print("nim_modify", "hook_off", off);
   print("nim_modify", "hook_on_answer_0", pass);
   print("nim_modify", "hook_on_answer_1", keep);
+  print("nim_modify", "pixels_asked_answer_0", passPixels);
+  print("nim_modify", "pixels_asked_answer_1", keepPixels);
   std::printf("first_add: %zu idle processes, %d adds per case\n", idle.size(), addCalls);
   print("first_add", "process_list", uncached);
   print("first_add", "cached", cached);

@@ -49,6 +49,10 @@ class Win32Windows final : public IWindows {
   void DestroyIcon(IconHandle icon) override;
   std::vector<MonitorArea> Monitors() override;
   bool AllowLowerIntegrityMessage(WindowHandle window, std::uint32_t message) override;
+  // In win32_windows_icons.cpp.
+  IconHandle CreateIconFromPixels(const IconPixels& pixels) override;
+  IconHandle ExtractProcessIcon(std::uint32_t processId) override;
+  IconHandle CopyApplicationIcon() override;
 
  private:
   using SetLayeredFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);

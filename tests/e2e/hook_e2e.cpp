@@ -140,7 +140,9 @@ class HookE2E : public ::testing::Test {
     ASSERT_TRUE(block_);
     win32::UniqueView view(::MapViewOfFile(block_.get(), FILE_MAP_WRITE, 0, 0, HookBlockSize));
     ASSERT_TRUE(view);
-    std::memcpy(view.get(), &window, sizeof window);
+    // No requests: an instance before may have left its own in the block.
+    const std::uint32_t whole[HookBlockSize / 4] = {window};
+    std::memcpy(view.get(), whole, sizeof whole);
   }
 
   win32::UniqueMapping block_;

@@ -74,7 +74,10 @@ TEST_F(Wow64E2E, A64BitProgramsIconIsCapturedHiddenShownAndClickedFromTheGrid) {
   ASSERT_TRUE(helper) << "no " << Hook64HelperName;
 
   // It declares the fourth version (on its second record, 504 bytes in 64-bit).
-  e2e::TrayClient client({"add id=5 tip=\"Sixty-four\"", "setversion id=5 version=4 size=504"},
+  // Its icon is one colour, which the 64-bit hook sends along once Corvelle
+  // finds it cannot copy it.
+  e2e::TrayClient client({"add id=5 icon=solid rgb=0xE01030 side=16 tip=\"Sixty-four\"",
+                          "setversion id=5 version=4 size=504"},
                          e2e::ToolPath("trayclient64.exe"));
   ASSERT_TRUE(client.WaitForLine("notify add")) << client.Log().Dump();
   const WindowHandle owner = client.Window("main");
@@ -104,6 +107,7 @@ TEST_F(Wow64E2E, A64BitProgramsIconIsCapturedHiddenShownAndClickedFromTheGrid) {
                               .trace = ownerCalls}))
       << "not shown again: " << e2e::Describe(spy.Events());
   EXPECT_EQ(added()->tip, "Sixty-four");
+  EXPECT_EQ(added()->PixelsOf(0xE01030), 16u * 16u) << e2e::Describe(*added());
   EXPECT_FALSE(FindAfter(spy, owner, 5, hiddenAt, nim::NIM_DELETE).has_value())
       << "hidden again: " << e2e::Describe(spy.EventsOf(owner, 5));
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -132,6 +133,44 @@ TEST_F(HookLinkTest, AStaleBlockIsOverwritten) {
   std::memcpy(view->Data(), &old, sizeof old);
   link.LoadHookLibrary(kListWindow);
   EXPECT_EQ(fake.kernel.ReadUInt32(HookBlockName), kListWindow);
+}
+
+// The requests word after the window in the block.
+std::uint32_t BlockRequests(const fake::FakePlatform& fake) {
+  const auto block = fake.kernel.Find(HookBlockName);
+  if (!block || block->bytes.size() < HookBlockSize) return 0xDEAD;
+  std::uint32_t requests = 0;
+  std::memcpy(&requests, block->bytes.data() + HookBlockRequestsOffset, sizeof requests);
+  return requests;
+}
+
+TEST_F(HookLinkTest, TheRequestForPicturesIsWrittenAfterTheWindowAndOutlivesAReload) {
+  // A stale request of an instance before is not this one's.
+  auto stale = fake.kernel.CreateFileMapping(HookBlockName, HookBlockSize);
+  auto view = stale->MapViewOfFile(MapAccess::kWrite, 0, 0);
+  std::memset(view->Data(), 0xFF, HookBlockSize);
+  link.LoadHookLibrary(kListWindow);
+  EXPECT_EQ(fake.kernel.ReadUInt32(HookBlockName), kListWindow);
+  EXPECT_EQ(BlockRequests(fake), 0u);
+
+  link.AskForIconPixels();
+  EXPECT_EQ(BlockRequests(fake), HookRequestIconPixels);
+  EXPECT_EQ(fake.kernel.ReadUInt32(HookBlockName), kListWindow);
+
+  view.reset();
+  stale.reset();
+  link.UnloadHookLibrary();
+  link.AskForIconPixels();  // no block: remembered for the next one
+  link.LoadHookLibrary(kListWindow);
+  EXPECT_EQ(BlockRequests(fake), HookRequestIconPixels);
+}
+
+TEST_F(HookLinkTest, ABlockTooShortForRequestsKeepsItsWindow) {
+  auto old = fake.kernel.CreateFileMapping(HookBlockName, HookBlockWindowSize);
+  link.LoadHookLibrary(kListWindow);
+  link.AskForIconPixels();
+  EXPECT_EQ(fake.kernel.ReadUInt32(HookBlockName), kListWindow);
+  EXPECT_EQ(fake.kernel.Find(HookBlockName)->bytes.size(), HookBlockWindowSize);
 }
 
 TEST_F(HookLinkTest, OnA64BitWindowsTheHelperRunsFromSwitchingOnToSwitchingOff) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -94,6 +95,45 @@ TEST_F(MainFormTest, StartAsksRunningProgramsForTheirIconsButNotTheMainWindow) {
   EXPECT_EQ(told, std::vector<WindowHandle>{other}) << "the main window is not told";
   fake.timers.Advance(5000);
   EXPECT_EQ(OwnIconCalls(), std::vector<std::uint32_t>{nim::NIM_ADD}) << "shown once, on time";
+}
+
+// Where icons of other programs cannot be copied, the first refusal asks
+// the hook for pictures and the programs for their icons once more.
+TEST_F(MainFormTest, TheFirstRefusedCopyAsksTheHookForPicturesAndTheProgramsForTheirIcons) {
+  const WindowHandle other = fake.AddProgramWindow("C:\\P\\OTHER.EXE");
+  fake.windows.foreignIconsRefused = true;
+  TfrmMain& form = Start();
+  const std::uint32_t taskbarCreated = fake.windows.RegisterWindowMessage("TaskbarCreated");
+  fake.timers.Advance(10);
+  const auto told = [&] {
+    return std::count_if(fake.windows.posted.begin(), fake.windows.posted.end(),
+                         [&](const fake::PostedMessage& post) {
+                           return post.message == taskbarCreated && post.window == other;
+                         });
+  };
+  ASSERT_EQ(told(), 1);
+  const auto requests = [&] {
+    std::uint32_t value = 0;
+    std::memcpy(&value, fake.kernel.Find(HookBlockName)->bytes.data() + HookBlockRequestsOffset,
+                sizeof value);
+    return value;
+  };
+  EXPECT_EQ(requests(), 0u);
+
+  TrayNotifyRecord record = fake::MakeNotifyRecord(nim::NIM_ADD, other, 1, 0x5000, u"tip");
+  CopyDataBlock block{0, sizeof record, &record};
+  fake.windows.SendMessage(form.Running().TrayIconList->Handle(), msg::WM_COPYDATA, 0,
+                           reinterpret_cast<LParam>(&block));
+  EXPECT_EQ(requests(), HookRequestIconPixels);
+  fake.timers.Advance(10);
+  EXPECT_EQ(told(), 2);
+
+  record.uID = 2;  // a second refusal asks nothing more
+  fake.windows.SendMessage(form.Running().TrayIconList->Handle(), msg::WM_COPYDATA, 0,
+                           reinterpret_cast<LParam>(&block));
+  fake.timers.Advance(10);
+  EXPECT_EQ(told(), 2);
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(MainFormTest, AFailedHookLoadStillSetsTheAutostartValueAndEndsTheProgram) {

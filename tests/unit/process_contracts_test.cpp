@@ -28,7 +28,10 @@ TEST(ProcessContractsTest, TheSharedNamesAndSizesAreTheOnesEveryVersionUses) {
   };
   for (const auto& name : names) EXPECT_EQ(name.actual, name.expected);
   EXPECT_EQ(InstanceMarkerSize, 4u);
-  EXPECT_EQ(HookBlockSize, 4u);
+  // The window first, as every version has it; the requests after it.
+  EXPECT_EQ(HookBlockWindowSize, 4u);
+  EXPECT_EQ(HookBlockRequestsOffset, 4u);
+  EXPECT_EQ(HookBlockSize, 8u);
   EXPECT_EQ(WatchdogBlockSize, 4096u);
 }
 

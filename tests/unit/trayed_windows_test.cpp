@@ -41,7 +41,7 @@ TEST_F(TrayedWindowsTest, HidesTheWindowBehindAnIconOfItsOwn) {
   ASSERT_EQ(trayed.Count(), 1u);
   const TQvtrayIcon& icon = trayed.Items(0);
   EXPECT_EQ(icon.Wnd, window);
-  EXPECT_EQ(icon.Icon, 0x7777u);
+  EXPECT_EQ(fake.windows.iconOrigin.at(icon.Icon), "copy of 0x7777");
   EXPECT_TRUE(icon.UseThread);
   EXPECT_EQ(fake.windows.shown[window], wnd::SW_HIDE);
   fake.shell.RunWorkers();
@@ -61,7 +61,7 @@ TEST_F(TrayedWindowsTest, AHungWindowIsTrayedAndRestoredWithoutWaitingForIt) {
 
   trayed.MinimizeWindowToTray(window);
   ASSERT_EQ(trayed.Count(), 1u);
-  EXPECT_EQ(trayed.Items(0).Icon, 0x6666u);
+  EXPECT_EQ(fake.windows.iconOrigin.at(trayed.Items(0).Icon), "copy of 0x6666");
   EXPECT_EQ(fake.windows.shown[window], wnd::SW_HIDE);
 
   Press(trayed.Items(0));
@@ -69,6 +69,47 @@ TEST_F(TrayedWindowsTest, AHungWindowIsTrayedAndRestoredWithoutWaitingForIt) {
   EXPECT_EQ(fake.windows.shown[window], wnd::SW_RESTORE);
   EXPECT_EQ(fake.windows.broughtToTop.back(), window);
   EXPECT_EQ(fake.windows.waitsOnHung, 0);
+}
+
+// The icon shows a picture the program owns, whatever the system lends:
+// the window's icon copied, else its executable's, else the system's
+// application icon; it goes when the window comes back.
+TEST_F(TrayedWindowsTest, TheIconsPictureIsTheProgramsOwnAndNeverBlank) {
+  struct Case {
+    const char* what;
+    bool copiesRefused;
+    bool exeHasIcon;
+    IconHandle windowIcon;
+    const char* origin;
+  };
+  const Case cases[] = {
+      {"copy", false, true, 0x7777, "copy of 0x7777"},
+      {"no copy: the exe's", true, true, 0x7777, "exe of "},
+      {"no icon at all: the exe's", false, true, 0, "exe of "},
+      {"nothing: the application's", true, false, 0x7777, "application"},
+  };
+  for (const Case& c : cases) {
+    fake::FakePlatform local;
+    TTrayedWindows localTrayed{local};
+    const WindowHandle window = local.AddProgramWindow("APP.EXE", "AppWnd", "App");
+    local.windows.Window(window).bigIcon = c.windowIcon;
+    local.windows.foreignIconsRefused = c.copiesRefused;
+    const std::uint32_t processId = local.windows.GetWindowThreadProcessId(window);
+    if (c.exeHasIcon) local.windows.processesWithIcon.insert(processId);
+
+    localTrayed.MinimizeWindowToTray(window);
+    const IconHandle picture = localTrayed.Items(0).Icon;
+    ASSERT_NE(picture, 0u) << c.what;
+    const std::string expected =
+        std::string(c.origin) +
+        (std::string(c.origin) == "exe of " ? std::to_string(processId) : "");
+    EXPECT_EQ(local.windows.iconOrigin.at(picture), expected) << c.what;
+    local.shell.RunWorkers();
+    EXPECT_EQ(local.shell.calls.at(0).data.hIcon, picture) << c.what;
+
+    localTrayed.RestoreAll();
+    EXPECT_TRUE(local.windows.liveIconCopies.empty()) << c.what;
+  }
 }
 
 TEST_F(TrayedWindowsTest, IdsAreNeverReused) {

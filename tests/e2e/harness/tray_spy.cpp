@@ -1,6 +1,7 @@
 #include "tests/e2e/harness/tray_spy.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,8 @@ constexpr std::size_t kTipUnits = 128;
 constexpr std::size_t kOffsetVersion = 792;
 constexpr std::size_t kOffsetIconWidth = 944;
 constexpr std::size_t kOffsetIconHeight = 948;
+constexpr std::size_t kOffsetIconPlanes = 952;
+constexpr std::size_t kOffsetIconBits = 956;
 constexpr std::size_t kHeaderSize = 960;
 
 std::uint32_t ReadU32(const unsigned char* data, std::size_t size, std::size_t offset) {
@@ -42,7 +45,35 @@ const char* MessageName(std::uint32_t message) {
   }
 }
 
+// After the header come the mask's bits (one a pixel, in 16-bit units),
+// then the colour's, as the caller's bitmaps hold them.
+void ReadColour(const unsigned char* data, std::size_t size, TrayEvent& event) {
+  if (ReadU32(data, size, kOffsetIconPlanes) != 1 || ReadU32(data, size, kOffsetIconBits) != 32) {
+    return;
+  }
+  const std::size_t count = std::size_t{event.iconWidth} * event.iconHeight;
+  if (count == 0 || count > 256 * 256) return;
+  const std::size_t maskBytes = (count + 15) / 16 * 2;
+  if (kHeaderSize + maskBytes + count * 4 > size) return;
+  event.iconColour.resize(count);
+  std::memcpy(event.iconColour.data(), data + kHeaderSize + maskBytes, count * 4);
+}
+
+bool Near(std::uint32_t a, std::uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int difference =
+        static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (difference > 8 || difference < -8) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::size_t TrayEvent::PixelsOf(std::uint32_t rgb) const {
+  return static_cast<std::size_t>(std::count_if(
+      iconColour.begin(), iconColour.end(), [&](std::uint32_t pixel) { return Near(pixel, rgb); }));
+}
 
 std::string Describe(const TrayEvent& event) {
   char text[160];
@@ -92,6 +123,7 @@ class TraySpy::Window final : public win32::WindowBase {
     if (size > kHeaderSize) {
       event.iconWidth = ReadU32(data, size, kOffsetIconWidth);
       event.iconHeight = ReadU32(data, size, kOffsetIconHeight);
+      ReadColour(data, size, event);
     }
     spy_.Record(std::move(event));
     std::lock_guard lock(spy_.mutex_);

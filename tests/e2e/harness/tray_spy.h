@@ -32,7 +32,13 @@ struct TrayEvent {
   std::string tip;                    // UTF-8, when NIF_TIP
   std::uint32_t iconWidth = 0;        // of the icon bits an add or modify carries
   std::uint32_t iconHeight = 0;
+  // The icon's colour pixels (0xAARRGGBB, rows top-down) where it has 32
+  // bits a pixel; empty otherwise.
+  std::vector<std::uint32_t> iconColour;
   std::uint32_t version = 0;  // uVersion of NIM_SETVERSION
+
+  // How many of the icon's pixels are `rgb` (0xRRGGBB) give or take a little.
+  std::size_t PixelsOf(std::uint32_t rgb) const;
 
   bool Is(std::uint32_t nim, WindowHandle hwnd, std::uint32_t uid) const {
     return message == nim && window == hwnd && id == uid;

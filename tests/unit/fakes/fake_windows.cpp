@@ -1,6 +1,7 @@
 #include "tests/unit/fakes/fake_windows.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace corvelle::fake {
@@ -169,12 +170,37 @@ bool FakeWindows::SetLayeredWindowAttributes(WindowHandle window, ColorRef color
   return IsWindow(window);
 }
 
+IconHandle FakeWindows::NewIcon(std::string origin) {
+  const IconHandle icon = nextIcon_;
+  nextIcon_ += 4;
+  liveIconCopies.push_back(icon);
+  iconOrigin[icon] = std::move(origin);
+  return icon;
+}
+
 IconHandle FakeWindows::CopyIcon(IconHandle icon) {
   if (icon == 0) return 0;
-  const IconHandle copy = nextIcon_;
-  nextIcon_ += 4;
-  liveIconCopies.push_back(copy);
-  return copy;
+  if (foreignIconsRefused && iconOrigin.count(icon) == 0) return 0;
+  char origin[32];
+  std::snprintf(origin, sizeof origin, "copy of 0x%x", static_cast<unsigned>(icon));
+  return NewIcon(origin);
+}
+
+IconHandle FakeWindows::CreateIconFromPixels(const IconPixels& pixels) {
+  const IconHandle icon =
+      NewIcon("pixels " + std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+  iconPixels[icon] = pixels;
+  return icon;
+}
+
+IconHandle FakeWindows::ExtractProcessIcon(std::uint32_t processId) {
+  if (processesWithIcon.count(processId) == 0) return 0;
+  return NewIcon("exe of " + std::to_string(processId));
+}
+
+IconHandle FakeWindows::CopyApplicationIcon() {
+  if (applicationIconRefused) return 0;
+  return NewIcon("application");
 }
 
 void FakeWindows::DestroyIcon(IconHandle icon) { std::erase(liveIconCopies, icon); }

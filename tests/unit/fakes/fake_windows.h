@@ -127,6 +127,20 @@ class FakeWindows final : public IWindows {
                                   std::uint32_t flags) override;
   IconHandle CopyIcon(IconHandle icon) override;
   void DestroyIcon(IconHandle icon) override;
+  IconHandle CreateIconFromPixels(const IconPixels& pixels) override;
+  IconHandle ExtractProcessIcon(std::uint32_t processId) override;
+  IconHandle CopyApplicationIcon() override;
+
+  // Icons of other processes cannot be copied (as under Wine): CopyIcon of
+  // any icon but one this program made answers 0.
+  bool foreignIconsRefused = false;
+  // Processes whose executable file holds an icon; the application icon.
+  std::set<std::uint32_t> processesWithIcon;
+  bool applicationIconRefused = false;
+  // Where each icon this program made came from: "copy of 0x…", "pixels
+  // WxH", "exe of PID", "application".
+  std::map<IconHandle, std::string> iconOrigin;
+  std::map<IconHandle, IconPixels> iconPixels;
 
   std::map<WindowHandle, int> shown;  // last ShowWindow command per window
 
@@ -156,6 +170,7 @@ class FakeWindows final : public IWindows {
   std::map<std::string, std::uint32_t, std::less<>> registeredMessages_;
   WindowHandle nextHandle_ = 0x10010;
   IconHandle nextIcon_ = 0x70000;
+  IconHandle NewIcon(std::string origin);
   WindowHandle foreground_ = 0;
   std::size_t delivered_ = 0;
 };
