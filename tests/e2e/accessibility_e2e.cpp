@@ -211,10 +211,7 @@ TEST_F(AccessibilityE2E, TheMenuOfHiddenIconsIsReadAndAnItemClickedThroughItsObj
   ASSERT_NE(own.window, 0u);
   ::PostMessageA(win32::ToHwnd(own.window), own.callbackMessage, own.id, WM_RBUTTONUP);
   HWND menu = nullptr;
-  const auto menuShown = [&] {
-    menu = ::FindWindowA("#32768", nullptr);
-    return menu != nullptr && ::IsWindowVisible(menu);
-  };
+  const auto menuShown = [&] { return (menu = e2e::OpenMenuWindow()) != nullptr; };
   ASSERT_TRUE(e2e::WaitUntil(menuShown)) << "no menu";
 
   // The menu's window answers once the menu waits for input.
@@ -309,10 +306,7 @@ TEST_F(AccessibilityE2E, TabGoesRoundTheControlsAndTheArrowsOfTheTabStripChangeT
   };
 
   // Shift+F10 opens the current row's commands.
-  const auto menuShown = [] {
-    const HWND menu = ::FindWindowA("#32768", nullptr);
-    return menu != nullptr && ::IsWindowVisible(menu);
-  };
+  const auto menuShown = [] { return e2e::OpenMenuWindow() != nullptr; };
   ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::ListHoldsIcon(client.Window("main"), 8); }));
   ASSERT_TRUE(e2e::PressKeys({VK_SHIFT, VK_F10}));
   ASSERT_TRUE(e2e::WaitUntil(menuShown)) << "no commands menu";

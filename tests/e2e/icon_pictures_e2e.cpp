@@ -121,17 +121,12 @@ TEST_F(IconPicturesE2E, TheClientsColoursAreInTheGridTheMenuAndTheIconGivenBack)
   ASSERT_NE(own.window, 0u);
   ::PostMessageA(win32::ToHwnd(own.window), own.callbackMessage, own.id, WM_RBUTTONUP);
   HWND menu = nullptr;
-  ASSERT_TRUE(e2e::WaitUntil([&] {
-    menu = ::FindWindowA("#32768", nullptr);
-    return menu != nullptr && ::IsWindowVisible(menu);
-  })) << "no menu";
+  ASSERT_TRUE(e2e::WaitUntil([&] { return (menu = e2e::OpenMenuWindow()) != nullptr; }))
+      << "no menu";
   EXPECT_TRUE(e2e::WaitUntil([&] { return PixelsOf(menu, kRgb) >= kShown; }))
       << "the menu shows " << PixelsOf(menu, kRgb) << " pixels of the client's colour";
   ASSERT_TRUE(e2e::PressKeys({VK_ESCAPE}));
-  ASSERT_TRUE(e2e::WaitUntil([] {
-    const HWND open = ::FindWindowA("#32768", nullptr);
-    return open == nullptr || !::IsWindowVisible(open);
-  }));
+  ASSERT_TRUE(e2e::WaitUntil([] { return e2e::OpenMenuWindow() == nullptr; }));
 
   // Shown again from the grid: the add in the client's name has its picture.
   ASSERT_TRUE(e2e::GiveInput(

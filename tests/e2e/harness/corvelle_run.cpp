@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 #include "platform/notify_records.h"
 #include "platform/win32/handle_cast.h"
@@ -56,6 +57,21 @@ HWND FindChildOfClass(HWND parent, const char* className, std::optional<LONG> to
   ClassSearch search{className, top};
   ::EnumChildWindows(parent, &MatchClass, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+static BOOL CALLBACK MatchOpenMenu(HWND window, LPARAM data) {
+  char className[16] = {};
+  ::GetClassNameA(window, className, sizeof className);
+  if (std::string_view(className) != "#32768" || !::IsWindowVisible(window)) return TRUE;
+  if (::SendMessageA(window, MN_GETHMENU, 0, 0) == 0) return TRUE;
+  *reinterpret_cast<HWND*>(data) = window;
+  return FALSE;
+}
+
+HWND OpenMenuWindow() {
+  HWND found = nullptr;
+  ::EnumWindows(&MatchOpenMenu, reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 void CorvelleRun::Start(const std::vector<std::string>& arguments) {

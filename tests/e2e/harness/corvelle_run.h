@@ -28,6 +28,11 @@ TrayEvent OwnIconAdd(const TraySpy& spy);
 // `top`, the first whose top edge lies within 8 pixels of that screen row.
 HWND FindChildOfClass(HWND parent, const char* className, std::optional<LONG> top = {});
 
+// The window of the popup menu that is open now: a visible window of the
+// menus' class that holds a menu. Wine may leave an emptied one of that class
+// on view (black, with no menu), which a search by class alone would find.
+HWND OpenMenuWindow();
+
 // A hidden top-level window of the test that hears "TaskbarCreated", as the
 // windows of every running program do, and counts how often.
 class TaskbarListener final : public win32::WindowBase {
