@@ -26,7 +26,7 @@
 //
 // An index outside the list answers 0. WM_CLOSE ends the host.
 //
-// With --demo the host captures a few icons of windows of its own in the
+// With --demo the host captures a few icons in the desktop window's name in the
 // three states (for pictures of the grid).
 
 #include <cstdio>
@@ -115,7 +115,8 @@ class ControlWindow final : public win32::WindowBase {
   TQvTrayGrid& grid_;
 };
 
-// Icons of windows of the host's own, so that their icons can be copied.
+// Icons in the name of the desktop's window: the list captures only other
+// programs' icons, and the system's own pictures can be copied.
 class Demo {
  public:
   explicit Demo(TQvOwnedTrayIconListEx& list) {
@@ -132,25 +133,22 @@ class Demo {
     };
     std::uint32_t id = 1;
     for (const auto& demo : icons) {
-      windows_.emplace_back(::CreateWindowExA(0, "STATIC", "demo owner", WS_POPUP, 0, 0, 0, 0,
-                                              nullptr, nullptr, nullptr, nullptr));
       TrayNotifyRecord record;
       record.NotifyMessage = NIM_ADD;
-      record.hWnd = win32::FromHwnd(windows_.back().get());
+      record.hWnd = win32::FromHwnd(::GetDesktopWindow());
       record.uID = static_cast<std::int32_t>(id++);
       record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
       record.uCallbackMessage = WM_APP + 100;
       record.hIcon = demo.icon != nullptr ? win32::FromHicon(::LoadIconA(nullptr, demo.icon)) : 0;
       std::u16string_view(demo.tip).copy(record.szTip, 63);
+      const int before = list.Count();
       list.HandleNotification(record);
+      if (list.Count() == before) continue;
       TQvOwnedTrayIcon& icon = list.Items(list.Count() - 1);
       icon.SetAutoHide(demo.state == 2);
       if (demo.state != 2) icon.SetHidden(demo.state == 1);
     }
   }
-
- private:
-  std::vector<win32::UniqueWindow> windows_;
 };
 
 int Run(bool demo) {

@@ -7,7 +7,7 @@
 //
 //   menu_host.exe [/log FILE] [/demo]
 //
-// /demo captures three icons of windows of its own, hides them and opens the
+// /demo captures three icons in the desktop window's name, hides them and opens the
 // menu at (900, 740), for the README's picture (scripts/menu-screenshot).
 //
 // Logs one line per event: "ready", "right up" (the own icon's right-button
@@ -129,24 +129,22 @@ class ControlWindow final : public win32::WindowBase {
   const int& popups_;
 };
 
-// Three icons of hidden windows of this process, captured as the hook would
-// report them and hidden by the user.
-std::vector<win32::UniqueWindow> CaptureDemoIcons(TQvOwnedTrayIconList& list) {
+// Three icons in the name of the desktop's window (the list captures only
+// other programs' icons), captured as the hook would report them and hidden
+// by the user.
+void CaptureDemoIcons(TQvOwnedTrayIconList& list) {
   struct Demo {
     const char16_t* tip;
     LPCSTR icon;
   };
-  std::vector<win32::UniqueWindow> owners;
   std::uint32_t id = 1;
   for (const Demo& demo :
        {Demo{u"Volume", IDI_INFORMATION}, Demo{u"Network: connected", IDI_SHIELD},
         Demo{u"Updates available", IDI_WARNING}}) {
-    owners.emplace_back(
-        ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
     TrayNotifyRecord record;
     record.NotifyMessage = nim::NIM_ADD;
     record.cbSize = 88;
-    record.hWnd = win32::ToNumber(owners.back().get());
+    record.hWnd = win32::FromHwnd(::GetDesktopWindow());
     record.uID = id++;
     record.uFlags = nim::NIF_MESSAGE | nim::NIF_ICON | nim::NIF_TIP;
     record.uCallbackMessage = WM_APP;
@@ -155,7 +153,6 @@ std::vector<win32::UniqueWindow> CaptureDemoIcons(TQvOwnedTrayIconList& list) {
     list.HandleNotification(record);
   }
   for (int i = 0; i < list.Count(); ++i) list.Items(i).SetHidden(true);
-  return owners;
 }
 
 int Run(const std::string& logPath, bool demo) {
@@ -222,9 +219,8 @@ int Run(const std::string& logPath, bool demo) {
     });
   };
   own.ShowIcon();
-  std::vector<win32::UniqueWindow> demoOwners;
   if (demo) {
-    demoOwners = CaptureDemoIcons(list);
+    CaptureDemoIcons(list);
     ::SetCursorPos(900, 740);
     ::PostMessageA(win32::ToHwnd(own.Handle()), TrayCallbackMessage, kMenuHostOwnIconID,
                    WM_RBUTTONUP);
