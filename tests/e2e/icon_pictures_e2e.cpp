@@ -26,15 +26,6 @@ constexpr std::uint32_t kRgb = 0xE01030;  // the client's icon, and nothing else
 constexpr std::uint32_t kSide = 16;
 constexpr std::uint32_t kIconId = 5;
 
-bool Near(std::uint32_t pixel, std::uint32_t rgb) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int difference =
-        static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF);
-    if (difference > 8 || difference < -8) return false;
-  }
-  return true;
-}
-
 // How many pixels of `window`, as it is on the screen now, are `rgb`:
 // copied from the window's own DC and from the screen's, the larger count.
 std::size_t PixelsOf(HWND window, std::uint32_t rgb) {
@@ -59,7 +50,7 @@ std::size_t PixelsOf(HWND window, std::uint32_t rgb) {
   const auto count = [&] {
     const auto* pixels = static_cast<const std::uint32_t*>(bits);
     std::size_t found = 0;
-    for (int i = 0; i < width * height; ++i) found += Near(pixels[i], rgb) ? 1 : 0;
+    for (int i = 0; i < width * height; ++i) found += e2e::NearColour(pixels[i], rgb) ? 1 : 0;
     return found;
   };
   std::size_t best = 0;

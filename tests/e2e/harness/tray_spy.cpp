@@ -59,7 +59,9 @@ void ReadColour(const unsigned char* data, std::size_t size, TrayEvent& event) {
   std::memcpy(event.iconColour.data(), data + kHeaderSize + maskBytes, count * 4);
 }
 
-bool Near(std::uint32_t a, std::uint32_t b) {
+}  // namespace
+
+bool NearColour(std::uint32_t a, std::uint32_t b) {
   for (int shift = 0; shift < 24; shift += 8) {
     const int difference =
         static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
@@ -68,11 +70,10 @@ bool Near(std::uint32_t a, std::uint32_t b) {
   return true;
 }
 
-}  // namespace
-
 std::size_t TrayEvent::PixelsOf(std::uint32_t rgb) const {
-  return static_cast<std::size_t>(std::count_if(
-      iconColour.begin(), iconColour.end(), [&](std::uint32_t pixel) { return Near(pixel, rgb); }));
+  return static_cast<std::size_t>(
+      std::count_if(iconColour.begin(), iconColour.end(),
+                    [&](std::uint32_t pixel) { return NearColour(pixel, rgb); }));
 }
 
 std::string Describe(const TrayEvent& event) {

@@ -22,6 +22,10 @@
 
 namespace corvelle::e2e {
 
+// Whether two colours (0xRRGGBB, or B, G, R in memory order: the test is the
+// same) differ by no more than 8 in each channel, as drawing may round.
+bool NearColour(std::uint32_t a, std::uint32_t b);
+
 struct TrayEvent {
   std::uint32_t message = 0;  // NIM_ADD 0, NIM_MODIFY 1, NIM_DELETE 2, ...
   WindowHandle sender = 0;    // the caller's window as WM_COPYDATA's wParam
