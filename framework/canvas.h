@@ -48,7 +48,8 @@ class ICanvas {
   virtual void DrawFocusRect(const TRect& /*rect*/) {}
   // A check box in `state`: the bitmap resource `image` as DrawBitmapAnd
   // draws it. A canvas may draw the system's own box instead where the
-  // bitmap would not show (the system's high-contrast colours).
+  // bitmap would not show (the system's high-contrast colours) or would be
+  // stretched (a row at another DPI).
   virtual void DrawCheckBox(std::string_view image, TCheckBoxState /*state*/, const TRect& rect) {
     DrawBitmapAnd(image, rect);
   }

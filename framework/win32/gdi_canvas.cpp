@@ -1,5 +1,8 @@
 #include "framework/win32/gdi_canvas.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "framework/win32/resource_images.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/handle_cast.h"
@@ -59,14 +62,22 @@ void GdiCanvas::DrawFocusRect(const TRect& rect) {
 }
 
 void GdiCanvas::DrawCheckBox(std::string_view image, TCheckBoxState state, const TRect& rect) {
-  if (!HighContrastOn()) {
+  // Our bitmaps are black on white at 96 DPI (a row there is a pixel taller
+  // than they are): they vanish on a dark background and turn uneven when
+  // stretched to a row at another DPI. There the system draws its own box,
+  // in the user's colours, at the row's size.
+  BITMAP info{};
+  const HBITMAP bitmap = ResourceBitmap(image);
+  const bool fits = bitmap != nullptr && ::GetObjectA(bitmap, sizeof info, &info) != 0 &&
+                    std::abs(info.bmWidth - rect.Width()) <= 1 &&
+                    std::abs(info.bmHeight - rect.Height()) <= 1;
+  if (fits && !HighContrastOn()) {
     DrawBitmapAnd(image, rect);
     return;
   }
-  // Our bitmaps are black on white and vanish on a dark background; the
-  // system's box is drawn in the user's colours.
   RECT r = ToRECT(rect);
-  ::InflateRect(&r, -1, -1);
+  const int inset = std::max(1, rect.Height() / 8);
+  ::InflateRect(&r, -inset, -inset);
   UINT look = DFCS_BUTTONCHECK | DFCS_FLAT;
   if (state == TCheckBoxState::cbChecked) look |= DFCS_CHECKED;
   if (state == TCheckBoxState::cbGrayed) look = DFCS_BUTTON3STATE | DFCS_CHECKED | DFCS_FLAT;
