@@ -96,8 +96,10 @@ void CorvelleRun::Exit(bool yes) {
   ASSERT_TRUE(AnswerExit(main_, yes)) << "no Exit button or no question";
   if (!yes) return;
   // Pumping: the program's end restores windows of the test, which needs
-  // this thread's answer.
-  ASSERT_TRUE(WaitUntil([&] { return !process_->Running(); })) << "still running";
+  // this thread's answer. Longer than the bound the program itself gives its
+  // last icon calls at the end (ten seconds), so that a slow one is not
+  // taken for a program that never ends.
+  ASSERT_TRUE(WaitUntil([&] { return !process_->Running(); }, 30s)) << "still running";
   ASSERT_EQ(process_->Wait(0ms), 0u);
   process_.reset();
 }
