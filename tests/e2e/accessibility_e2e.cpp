@@ -201,18 +201,12 @@ TEST_F(AccessibilityE2E, TheMenuOfHiddenIconsIsReadAndAnItemClickedThroughItsObj
     ASSERT_TRUE(e2e::WaitUntil([&] { return (row = FindChild(object.get(), "Reader menu")) > 0; }))
         << Names(object.get());
     ASSERT_EQ(object->accDoDefaultAction(Child(row)), S_OK);
-    ASSERT_TRUE(e2e::WaitUntil([&] {
-      const auto events = spy.EventsOf(owner, 7);
-      return !events.empty() && events.back().message == nim::NIM_DELETE;
-    })) << e2e::Describe(spy.Events());
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::LastCallIs(spy, owner, 7, nim::NIM_DELETE); }))
+        << e2e::Describe(spy.Events());
   }
 
-  const e2e::TrayEvent own = e2e::OwnIconAdd(spy);
-  ASSERT_NE(own.window, 0u);
-  ::PostMessageA(win32::ToHwnd(own.window), own.callbackMessage, own.id, WM_RBUTTONUP);
-  HWND menu = nullptr;
-  const auto menuShown = [&] { return (menu = e2e::OpenMenuWindow()) != nullptr; };
-  ASSERT_TRUE(e2e::WaitUntil(menuShown)) << "no menu";
+  const HWND menu = e2e::OpenIconsMenu(spy);
+  ASSERT_NE(menu, nullptr) << "no menu";
 
   // The menu's window answers once the menu waits for input.
   AccessibleRef object;
@@ -239,11 +233,12 @@ TEST_F(AccessibilityE2E, TheMenuOfHiddenIconsIsReadAndAnItemClickedThroughItsObj
       << client.Log().Dump();
   EXPECT_TRUE(client.WaitForLine("callback win=main msg=0x8001 wparam=7 lparam=514"))
       << client.Log().Dump();
-  EXPECT_TRUE(menuShown());
+  EXPECT_EQ(e2e::OpenMenuWindow(), menu);
   object.Reset();
 
   ASSERT_TRUE(e2e::PressKeys({VK_ESCAPE}));
-  EXPECT_TRUE(e2e::WaitUntil([&] { return !menuShown(); })) << "Esc closes the menu";
+  EXPECT_TRUE(e2e::WaitUntil([] { return e2e::OpenMenuWindow() == nullptr; }))
+      << "Esc closes the menu";
   run_.Exit(true);
 }
 

@@ -223,36 +223,17 @@ TEST_F(AppE2E, AnIconHiddenFromTheGridLeavesTheAreaAndIsReachedFromTheMenu) {
   const WindowHandle owner = client.Window("main");
   ShowByOwnIcon(spy);
 
-  // The box of the first row: the grid's first 16 pixels, in the row's middle.
-  const HWND grid = e2e::FindChildOfClass(main_, "CorvelleGrid");
-  ASSERT_NE(grid, nullptr);
-  POINT box{8, 8};
-  ::ClientToScreen(grid, &box);
-  const auto hidden = [&] {
-    const auto events = spy.EventsOf(owner, 5);
-    return !events.empty() && events.back().message == nim::NIM_DELETE;
-  };
-  // The box toggles: clicked again only while the owner's calls are as before.
-  ASSERT_TRUE(
-      e2e::GiveInput({.give = [&] { return e2e::ClickAt(box); },
-                      .effect = hidden,
-                      .trace = [&] { return std::to_string(spy.EventsOf(owner, 5).size()); }}))
+  ASSERT_TRUE(run_.ClickFirstRowBoxUntil(spy, owner, 5, nim::NIM_DELETE))
       << "still in the notification area: " << e2e::Describe(spy.Events());
 
   // The menu from a right click on the own icon: the hidden icon first.
-  const e2e::TrayEvent own = e2e::OwnIconAdd(spy);
-  ASSERT_NE(own.window, 0u);
-  ::PostMessageA(win32::ToHwnd(own.window), own.callbackMessage, own.id, WM_RBUTTONUP);
-  const auto menuShown = [] {
-    const HWND menu = ::FindWindowA("#32768", nullptr);
-    return menu != nullptr && ::IsWindowVisible(menu);
-  };
-  ASSERT_TRUE(e2e::WaitUntil(menuShown)) << "no menu";
+  ASSERT_NE(e2e::OpenIconsMenu(spy), nullptr) << "no menu";
   ASSERT_TRUE(e2e::PressKeys({VK_DOWN}));
   ASSERT_TRUE(e2e::PressKeys({VK_RETURN}));
   EXPECT_TRUE(client.WaitForLine("callback win=main msg=0x8001 wparam=5 lparam=515"))
       << client.Log().Dump();
-  EXPECT_TRUE(e2e::WaitUntil([&] { return !menuShown(); })) << "Enter closes the menu";
+  EXPECT_TRUE(e2e::WaitUntil([] { return e2e::OpenMenuWindow() == nullptr; }))
+      << "Enter closes the menu";
   Exit(true);
 }
 
@@ -277,9 +258,8 @@ TEST_F(AppE2E, MinimiseHotKeySendsTheWindowInFrontToTheTrayAndAPressBringsItBack
 
   ::PostMessageA(win32::ToHwnd(add.window), TrayCallbackMessage, add.id, WM_RBUTTONDOWN);
   ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(window.hwnd()) != FALSE; }));
-  EXPECT_TRUE(spy.WaitFor([&](const auto&) {
-    const auto events = spy.EventsOf(add.window, add.id);
-    return !events.empty() && events.back().message == nim::NIM_DELETE;
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    return e2e::LastCallIs(spy, add.window, add.id, nim::NIM_DELETE);
   })) << e2e::Describe(spy.Events());
   EXPECT_TRUE(run_.Running()) << "the icon was freed from its own mouse handler";
 

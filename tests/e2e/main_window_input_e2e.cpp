@@ -53,12 +53,6 @@ POINT Centre(HWND window) {
   return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
-// The open popup menu, when one is shown.
-HWND OpenMenu() {
-  const HWND menu = ::FindWindowA("#32768", nullptr);
-  return menu != nullptr && ::IsWindowVisible(menu) ? menu : nullptr;
-}
-
 class MainWindowInputE2E : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -159,18 +153,19 @@ TEST_F(MainWindowInputE2E, EscHidesTheWindowFromTheTabStripButFirstClosesADroppe
 
 TEST_F(MainWindowInputE2E, TheMenuHotKeyOpensTheMenuInTheCornerOfTheWorkArea) {
   e2e::TestWindow other("Corvelle menu key window");
-  ASSERT_TRUE(e2e::GiveInput({.give = [&] { return other.Type("ctrl+alt+i"); },
-                              .effect = [] { return OpenMenu() != nullptr; },
-                              .trace = [] { return std::to_string(OpenMenu() != nullptr); }}));
+  ASSERT_TRUE(
+      e2e::GiveInput({.give = [&] { return other.Type("ctrl+alt+i"); },
+                      .effect = [] { return e2e::OpenMenuWindow() != nullptr; },
+                      .trace = [] { return std::to_string(e2e::OpenMenuWindow() != nullptr); }}));
   RECT work{};
   ASSERT_TRUE(::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
   RECT menu{};
-  ::GetWindowRect(OpenMenu(), &menu);
+  ::GetWindowRect(e2e::OpenMenuWindow(), &menu);
   // The spy's taskbar has no room of its own: the bottom right corner.
   EXPECT_LE(std::abs(menu.right - work.right), 4) << menu.right << " " << work.right;
   EXPECT_LE(std::abs(menu.bottom - work.bottom), 4) << menu.bottom << " " << work.bottom;
   ASSERT_TRUE(e2e::PressKeys({VK_ESCAPE}));
-  EXPECT_TRUE(e2e::WaitUntil([] { return OpenMenu() == nullptr; }));
+  EXPECT_TRUE(e2e::WaitUntil([] { return e2e::OpenMenuWindow() == nullptr; }));
 }
 
 TEST_F(MainWindowInputE2E, HelpThatNothingOpensSaysWhereThePageIs) {
@@ -261,25 +256,14 @@ TEST_F(MainWindowInputE2E, AClickOnAHiddenIconsItemLeavesTheMenuOpen) {
   const WindowHandle owner = client.Window("main");
   run_.ShowByOwnIcon(spy);
   // Hidden with a click on its box in the grid.
-  const HWND grid = e2e::FindChildOfClass(main_, "CorvelleGrid");
-  ASSERT_NE(grid, nullptr);
-  POINT box{8, 8};
-  ::ClientToScreen(grid, &box);
-  const auto hidden = [&] {
-    const auto events = spy.EventsOf(owner, 5);
-    return !events.empty() && events.back().message == nim::NIM_DELETE;
-  };
-  ASSERT_TRUE(
-      e2e::GiveInput({.give = [&] { return e2e::ClickAt(box); },
-                      .effect = hidden,
-                      .trace = [&] { return std::to_string(spy.EventsOf(owner, 5).size()); }}));
+  ASSERT_TRUE(run_.ClickFirstRowBoxUntil(spy, owner, 5, nim::NIM_DELETE))
+      << e2e::Describe(spy.Events());
 
-  const e2e::TrayEvent own = e2e::OwnIconAdd(spy);
-  ::PostMessageA(win32::ToHwnd(own.window), own.callbackMessage, own.id, WM_RBUTTONUP);
-  ASSERT_TRUE(e2e::WaitUntil([] { return OpenMenu() != nullptr; })) << "no menu";
+  const HWND open = e2e::OpenIconsMenu(spy);
+  ASSERT_NE(open, nullptr) << "no menu";
   // The hidden icon's item is the first: a click in its middle.
   RECT menu{};
-  ::GetWindowRect(OpenMenu(), &menu);
+  ::GetWindowRect(open, &menu);
   const std::string release = "callback win=main msg=0x8001 wparam=5 lparam=514";
   ASSERT_TRUE(e2e::GiveInput({.give =
                                   [&] {
@@ -293,10 +277,10 @@ TEST_F(MainWindowInputE2E, AClickOnAHiddenIconsItemLeavesTheMenuOpen) {
                                   },
                               .trace = [&] { return std::to_string(client.Lines().size()); }}))
       << client.Log().Dump();
-  EXPECT_TRUE(e2e::HoldsFor([] { return OpenMenu() != nullptr; }, 1500ms))
+  EXPECT_TRUE(e2e::HoldsFor([] { return e2e::OpenMenuWindow() != nullptr; }, 1500ms))
       << "the menu closed after the click";
   ASSERT_TRUE(e2e::PressKeys({VK_ESCAPE}));
-  EXPECT_TRUE(e2e::WaitUntil([] { return OpenMenu() == nullptr; }));
+  EXPECT_TRUE(e2e::WaitUntil([] { return e2e::OpenMenuWindow() == nullptr; }));
 }
 
 }  // namespace

@@ -108,16 +108,12 @@ class NotifyVersionE2E : public ::testing::Test {
   // Opens the menu of hidden icons as a right click on the own icon does,
   // and chooses its `item`th entry (from 1) with Enter.
   void ChooseFromMenu(int item) {
-    const e2e::TrayEvent own = OwnIcon();
-    const auto menuShown = [] {
-      const HWND menu = ::FindWindowA("#32768", nullptr);
-      return menu != nullptr && ::IsWindowVisible(menu);
-    };
-    ::PostMessageA(win32::ToHwnd(own.window), own.callbackMessage, own.id, WM_RBUTTONUP);
-    ASSERT_TRUE(e2e::WaitUntil(menuShown)) << "no menu";
+    OwnIcon();
+    ASSERT_NE(e2e::OpenIconsMenu(spy_), nullptr) << "no menu";
     for (int i = 0; i < item; ++i) ASSERT_TRUE(e2e::PressKeys({VK_DOWN}));
     ASSERT_TRUE(e2e::PressKeys({VK_RETURN}));
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !menuShown(); })) << "Enter closes the menu";
+    ASSERT_TRUE(e2e::WaitUntil([] { return e2e::OpenMenuWindow() == nullptr; }))
+        << "Enter closes the menu";
   }
 
   // Waits until `client` has received `count` callbacks.
@@ -194,10 +190,7 @@ TEST_F(NotifyVersionE2E, EachOwnerIsClickedInTheFormItDeclaredAndItsVersionIsDec
   // Both hidden with Space; the menu of hidden icons lists them in the
   // grid's order.
   const auto deleted = [&](WindowHandle owner, std::uint32_t id) {
-    return [&, owner, id] {
-      const auto events = spy_.EventsOf(owner, id);
-      return !events.empty() && events.back().message == nim::NIM_DELETE;
-    };
+    return [&, owner, id] { return e2e::LastCallIs(spy_, owner, id, nim::NIM_DELETE); };
   };
   ASSERT_TRUE(give(press({VK_SPACE}), deleted(classicOwner, kClassicId)))
       << e2e::Describe(spy_.Events());

@@ -118,12 +118,8 @@ TEST_F(WatchdogE2E, CorvelleKilledGivesBackTheHiddenIconAndTheWindowSentToTheTra
 
   EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(window.hwnd()) != FALSE; }, 5s))
       << "the window sent to the tray is still hidden";
-  EXPECT_TRUE(spy_.WaitFor(
-      [&](const auto&) {
-        const auto events = spy_.EventsOf(trayed.window, trayed.id);
-        return !events.empty() && events.back().message == nim::NIM_DELETE;
-      },
-      5s))
+  EXPECT_TRUE(e2e::WaitUntil(
+      [&] { return e2e::LastCallIs(spy_, trayed.window, trayed.id, nim::NIM_DELETE); }, 5s))
       << "its icon is left behind: " << e2e::Describe(spy_.Events());
   // The client is told, and its icon, added again as a well-behaved program
   // does, now reaches the notification area: the hook lets it through.

@@ -6,11 +6,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/notify_records.h"
 #include "platform/win32/handle_cast.h"
 #include "tests/e2e/harness/corvelle_program.h"
+#include "tests/e2e/harness/give_input.h"
+#include "tests/e2e/harness/input.h"
 #include "tests/e2e/harness/paths.h"
 #include "tests/e2e/harness/wait.h"
 
@@ -53,6 +56,11 @@ TrayEvent OwnIconAdd(const TraySpy& spy) {
   return add != events.end() ? *add : TrayEvent{};
 }
 
+bool LastCallIs(const TraySpy& spy, WindowHandle owner, std::uint32_t id, std::uint32_t message) {
+  const auto events = spy.EventsOf(owner, id);
+  return !events.empty() && events.back().message == message;
+}
+
 HWND FindChildOfClass(HWND parent, const char* className, std::optional<LONG> top) {
   ClassSearch search{className, top};
   ::EnumChildWindows(parent, &MatchClass, reinterpret_cast<LPARAM>(&search));
@@ -74,6 +82,15 @@ HWND OpenMenuWindow() {
   return found;
 }
 
+HWND OpenIconsMenu(const TraySpy& spy) {
+  const TrayEvent own = OwnIconAdd(spy);
+  if (own.window == 0) return nullptr;
+  ::PostMessageA(win32::ToHwnd(own.window), own.callbackMessage, own.id, WM_RBUTTONUP);
+  HWND menu = nullptr;
+  WaitUntil([&] { return (menu = OpenMenuWindow()) != nullptr; });
+  return menu;
+}
+
 void CorvelleRun::Start(const std::vector<std::string>& arguments) {
   const TaskbarListener listener;
   process_.emplace(ToolPath("corvelle.exe"), arguments);
@@ -90,6 +107,21 @@ void CorvelleRun::ShowByOwnIcon(const TraySpy& spy) {
   ::PostMessageA(win32::ToHwnd(add.window), add.callbackMessage, add.id, WM_LBUTTONDBLCLK);
   ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main_) != FALSE; }));
   ASSERT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == main_; }));
+}
+
+POINT CorvelleRun::FirstRowBox() const {
+  // The grid's first 16 pixels, in the row's middle.
+  POINT box{8, 8};
+  ::ClientToScreen(FindChildOfClass(main_, "CorvelleGrid"), &box);
+  return box;
+}
+
+bool CorvelleRun::ClickFirstRowBoxUntil(const TraySpy& spy, WindowHandle owner, std::uint32_t id,
+                                        std::uint32_t message) const {
+  const POINT box = FirstRowBox();
+  return GiveInput({.give = [&] { return ClickAt(box); },
+                    .effect = [&] { return LastCallIs(spy, owner, id, message); },
+                    .trace = [&] { return std::to_string(spy.EventsOf(owner, id).size()); }});
 }
 
 void CorvelleRun::Exit(bool yes) {

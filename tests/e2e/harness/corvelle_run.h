@@ -24,6 +24,9 @@ bool HasOwnIconAdd(const std::vector<TrayEvent>& events);
 // The own icon's first add that `spy` saw; one with window 0 when none.
 TrayEvent OwnIconAdd(const TraySpy& spy);
 
+// Whether the last call of the owner's icon `id` that `spy` saw is `message`.
+bool LastCallIs(const TraySpy& spy, WindowHandle owner, std::uint32_t id, std::uint32_t message);
+
 // The first child window of the class `className`, at any depth; with
 // `top`, the first whose top edge lies within 8 pixels of that screen row.
 HWND FindChildOfClass(HWND parent, const char* className, std::optional<LONG> top = {});
@@ -32,6 +35,10 @@ HWND FindChildOfClass(HWND parent, const char* className, std::optional<LONG> to
 // menus' class that holds a menu. Wine may leave an emptied one of that class
 // on view (black, with no menu), which a search by class alone would find.
 HWND OpenMenuWindow();
+
+// Opens the menu of hidden icons as a right click on the own icon does and
+// waits for it; its window, or none when it did not open.
+HWND OpenIconsMenu(const TraySpy& spy);
 
 // A hidden top-level window of the test that hears "TaskbarCreated", as the
 // windows of every running program do, and counts how often.
@@ -63,6 +70,15 @@ class CorvelleRun {
   // Shows the window in front with a double click on the own icon, once
   // that is there: no key of a hot key is involved.
   void ShowByOwnIcon(const TraySpy& spy);
+
+  // The box of the grid's first row, on the screen.
+  POINT FirstRowBox() const;
+
+  // Clicks the box of the grid's first row until the last call of the
+  // owner's icon `id` that `spy` sees is `message`. The box toggles: it is
+  // clicked again only while the owner's calls are as before.
+  bool ClickFirstRowBoxUntil(const TraySpy& spy, WindowHandle owner, std::uint32_t id,
+                             std::uint32_t message) const;
 
   // Presses the Exit button and answers the question; after Yes, waits for
   // the program's clean end.
