@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "framework/monitor_areas.h"
 #include "support/utils.h"
 #include "tray/owned_tray_icon.h"
 
@@ -15,10 +16,10 @@ bool IsEmpty(const TRect& rect) { return rect.Width() <= 0 || rect.Height() <= 0
 
 }  // namespace
 
-TPoint NotificationCorner(const std::optional<TRect>& taskbar,
-                          const IMenuSystem::MonitorAreas& areas) {
-  const TRect& screen = areas.monitor;
-  const TRect& work = areas.work;
+TPoint NotificationCorner(const std::optional<TRect>& taskbar, const MonitorArea& monitor) {
+  const auto rect = [](const ScreenRect& r) { return TRect{r.left, r.top, r.right, r.bottom}; };
+  const TRect screen = rect(monitor.bounds);
+  const TRect work = rect(monitor.workArea);
   enum class Edge { Bottom, Top, Left, Right };
   Edge edge = Edge::Bottom;
   if (taskbar && !IsEmpty(*taskbar)) {
@@ -246,12 +247,16 @@ void TrayMenu::ShowTrayMenuAtTray() {
     // A taskbar without a notification area of its own (Wine's, and some
     // shells'): the key that was pressed still opens the menu, at the
     // corner where that area would be.
-    const std::optional<IMenuSystem::MonitorAreas> areas = menus_.GetMonitorAreas(taskbar);
-    if (!areas) {
+    // The bar's monitor; the primary one where the bar has no place.
+    const std::optional<TRect> bar = menus_.GetWindowRect(taskbar);
+    const std::vector<MonitorArea> monitors = platform_.windows.Monitors();
+    const MonitorArea* monitor =
+        bar ? MonitorNearest(monitors, *bar) : (monitors.empty() ? nullptr : &monitors.front());
+    if (monitor == nullptr) {
       OpenAtCursor();
       return;
     }
-    corner = NotificationCorner(menus_.GetWindowRect(taskbar), *areas);
+    corner = NotificationCorner(bar, *monitor);
   }
   menus_.SetForegroundWindow(mainWindow_);
   Popup(corner.x, corner.y);

@@ -26,9 +26,8 @@ namespace corvelle {
 // where that area would be (right of a horizontal bar, below a vertical
 // one). `taskbar` is the bar's rectangle; a missing or empty one (a hidden
 // bar) is told by the edge that the work area leaves free, the bottom when
-// none.
-TPoint NotificationCorner(const std::optional<TRect>& taskbar,
-                          const IMenuSystem::MonitorAreas& areas);
+// none. `monitor` is the bar's monitor.
+TPoint NotificationCorner(const std::optional<TRect>& taskbar, const MonitorArea& monitor);
 
 class TrayMenu {
  public:

@@ -73,14 +73,6 @@ class IMenuSystem {
   virtual std::optional<TRect> GetMenuItemRect(MenuHandle menu, int position) = 0;
   // Closes the menu that is open on this thread, as Esc would.
   virtual void EndMenu() = 0;
-  // The whole monitor nearest `window` (the primary one where there is
-  // none) and its work area, the part that the taskbar leaves free; empty
-  // when the system cannot say.
-  struct MonitorAreas {
-    TRect monitor;
-    TRect work;
-  };
-  virtual std::optional<MonitorAreas> GetMonitorAreas(WindowHandle window) = 0;
 };
 
 class TQvPopupList;

@@ -262,16 +262,23 @@ TEST_F(TrayMenuTest, TheHotKeyOpensTheMenuAtTheNotificationArea) {
   tray.ShowTrayMenuAtTray();
   EXPECT_EQ(peer_->popups, std::vector<TPoint>{menus.cursor});
   // A taskbar without a notification area: at the corner where it would be
-  // (the fake's work area leaves the bottom 28 pixels to a hidden bar).
+  // (the work area leaves the bottom 28 pixels to a hidden bar).
+  fake.windows.monitors = {{{0, 0, 1024, 768}, {0, 0, 1024, 740}}};
   const WindowHandle taskbar = fake.windows.AddWindow(77, "Shell_TrayWnd");
   tray.ShowTrayMenuAtTray();
   EXPECT_EQ(peer_->popups.back(), (TPoint{1024, 740}));
   EXPECT_EQ(menus.foregrounds.back(), mainWindow);
+  // A bar on the second monitor: that monitor's corner.
+  fake.windows.monitors.push_back({{1024, 0, 2048, 768}, {1024, 0, 2048, 738}});
+  menus.rects[taskbar] = {1024, 738, 2048, 768};
+  tray.ShowTrayMenuAtTray();
+  EXPECT_EQ(peer_->popups.back(), (TPoint{2048, 738}));
+  menus.rects.erase(taskbar);
   // The system cannot say where the work area is: at the cursor.
-  menus.areas.reset();
+  fake.windows.monitors.clear();
   tray.ShowTrayMenuAtTray();
   EXPECT_EQ(peer_->popups.back(), menus.cursor);
-  EXPECT_EQ(peer_->popups.size(), 3u);
+  EXPECT_EQ(peer_->popups.size(), 4u);
   const WindowHandle notify = fake.windows.AddWindow(77, "TrayNotifyWnd");
   menus.children[{taskbar, "TrayNotifyWnd"}] = notify;
   menus.rects[notify] = {900, 740, 1020, 768};
@@ -289,11 +296,11 @@ TEST_F(TrayMenuTest, TheHotKeyOpensTheMenuAtTheNotificationArea) {
 }
 
 TEST(NotificationCornerTest, TheCornerBesideTheBarWhereItsNotificationAreaWouldBe) {
-  const TRect screen{0, 0, 1000, 800};
+  const ScreenRect screen{0, 0, 1000, 800};
   struct Case {
     const char* name;
     std::optional<TRect> bar;
-    TRect work;
+    ScreenRect work;
     TPoint corner;
   };
   const Case cases[] = {

@@ -154,13 +154,4 @@ std::optional<TRect> Win32MenuSystem::GetMenuItemRect(MenuHandle menu, int posit
 
 void Win32MenuSystem::EndMenu() { ::EndMenu(); }
 
-std::optional<IMenuSystem::MonitorAreas> Win32MenuSystem::GetMonitorAreas(WindowHandle window) {
-  const HMONITOR monitor = ::MonitorFromWindow(ToHwnd(window), MONITOR_DEFAULTTOPRIMARY);
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  if (monitor == nullptr || !::GetMonitorInfoA(monitor, &info)) return std::nullopt;
-  const auto rect = [](const RECT& r) { return TRect{r.left, r.top, r.right, r.bottom}; };
-  return MonitorAreas{rect(info.rcMonitor), rect(info.rcWork)};
-}
-
 }  // namespace corvelle::win32

@@ -30,7 +30,6 @@ class Win32MenuSystem final : public IMenuSystem {
   void ServeAccessible(WindowHandle menuWindow, IAccessibleModel* model) override;
   std::optional<TRect> GetMenuItemRect(MenuHandle menu, int position) override;
   void EndMenu() override;
-  std::optional<MonitorAreas> GetMonitorAreas(WindowHandle window) override;
 
  private:
   static LRESULT CALLBACK MenuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,

@@ -30,8 +30,6 @@ class FakeMenuSystem final : public IMenuSystem {
   std::vector<WindowHandle> foregrounds;
   std::map<std::pair<WindowHandle, std::string>, WindowHandle> children;
   std::map<WindowHandle, TRect> rects;
-  // One monitor for every window; no areas when unset.
-  std::optional<MonitorAreas> areas = MonitorAreas{{0, 0, 1024, 768}, {0, 0, 1024, 740}};
 
   // The hook procedure as the system calls it for a menu's message.
   LResult Feed(const TQvMsg& msg, int code = mnu::MSGF_MENU) {
@@ -90,7 +88,6 @@ class FakeMenuSystem final : public IMenuSystem {
     return found->second;
   }
   void EndMenu() override { ++menusEnded; }
-  std::optional<MonitorAreas> GetMonitorAreas(WindowHandle) override { return areas; }
 };
 
 // A menu peer whose system menu (`handle`, and `subHandles` for items with
