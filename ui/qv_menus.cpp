@@ -105,6 +105,11 @@ void TQvPopupList::MenuSelect(WParam wParam, LParam lParam) {
     state.CurrentMenuItem = popup->FindItem(value, byHandle);
     if (state.CurrentMenuItem != nullptr) break;
   }
+  // Where the system reports the menu's focus itself this repeats it;
+  // where it does not (Wine), a screen reader would hear nothing.
+  if (serving_ && state.CurrentMenuItem != nullptr) {
+    menus_.NotifyServed(TAccEvent::Focus, accessible_.FocusedChild());
+  }
 }
 
 void TQvPopupList::EnterMenuLoop() {

@@ -68,6 +68,9 @@ class IMenuSystem {
   // from `model` until it closes, or until the next call; a call with no
   // model or no window stops answering. The model must outlive the answers.
   virtual void ServeAccessible(WindowHandle menuWindow, IAccessibleModel* model) = 0;
+  // Tells assistive tools of `event` on `child` of the menu being served;
+  // nothing while none is.
+  virtual void NotifyServed(TAccEvent event, int child) = 0;
   // GetMenuItemRect of the item at `position` of an open menu, on the
   // screen; none when the menu has no such item on view.
   virtual std::optional<TRect> GetMenuItemRect(MenuHandle menu, int position) = 0;

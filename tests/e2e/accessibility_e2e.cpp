@@ -117,6 +117,47 @@ std::string ClassOf(HWND window) {
   return name;
 }
 
+// The focus events of one process, as an assistive tool hears them: out of
+// context, while the test's thread pumps its messages.
+class FocusEvents {
+ public:
+  struct Event {
+    HWND window;
+    LONG object;
+    LONG child;
+  };
+
+  explicit FocusEvents(DWORD processId) {
+    heard_ = &events_;
+    hook_ = ::SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, &Hear, processId, 0,
+                              WINEVENT_OUTOFCONTEXT);
+  }
+  ~FocusEvents() {
+    if (hook_ != nullptr) ::UnhookWinEvent(hook_);
+    heard_ = nullptr;
+  }
+  FocusEvents(const FocusEvents&) = delete;
+  FocusEvents& operator=(const FocusEvents&) = delete;
+
+  bool Hooked() const { return hook_ != nullptr; }
+  bool Heard(HWND window, LONG object, LONG child) const {
+    for (const Event& event : events_) {
+      if (event.window == window && event.object == object && event.child == child) return true;
+    }
+    return false;
+  }
+
+ private:
+  static void CALLBACK Hear(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD,
+                            DWORD) {
+    if (heard_ != nullptr) heard_->push_back({window, object, child});
+  }
+
+  static inline std::vector<Event>* heard_ = nullptr;
+  std::vector<Event> events_;
+  HWINEVENTHOOK hook_ = nullptr;
+};
+
 class AccessibilityE2E : public ::testing::Test {
  protected:
   void SetUp() override { e2e::DeleteSettings(); }
@@ -225,6 +266,21 @@ TEST_F(AccessibilityE2E, TheMenuOfHiddenIconsIsReadAndAnItemClickedThroughItsObj
   EXPECT_EQ(info.role, ROLE_SYSTEM_MENUITEM);
   EXPECT_EQ(info.action, "Click");
   EXPECT_GT(FindChild(object.get(), "Exit"), item) << Names(object.get());
+
+  // The item the keyboard moves to is told as the focus, and read from there.
+  FocusEvents focus(run_.Process().Pid());
+  ASSERT_TRUE(focus.Hooked());
+  ASSERT_TRUE(e2e::PressKeys({VK_DOWN}));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return focus.Heard(menu, OBJID_CLIENT, item); }));
+  {
+    AccessibleRef focused;
+    VARIANT child;
+    ::VariantInit(&child);
+    ASSERT_EQ(::AccessibleObjectFromEvent(menu, static_cast<DWORD>(OBJID_CLIENT),
+                                          static_cast<DWORD>(item), focused.put(), &child),
+              S_OK);
+    EXPECT_EQ(Read(focused.get(), child.lVal).name, "Reader menu");
+  }
 
   // Its default action is a click on the icon: the owner hears the press and
   // the release, and the menu stays open.

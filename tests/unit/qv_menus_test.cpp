@@ -299,8 +299,14 @@ TEST_F(QvMenusTest, TheOpenMenusWindowAnswersAssistiveToolsFromItsItems) {
   }
   EXPECT_EQ(CaptionText("A&&B &Cut&"), "A&B Cut");
 
-  // The item the menu names is the selected and focused one.
+  // The item the menu names is the selected and focused one, and tools are
+  // told so.
   Select(exitItem);
+  Select(iconItem);
+  Select(exitItem);
+  using E = fake::FakeMenuSystem::ServedEvent;
+  EXPECT_EQ(menus.served,
+            (std::vector<E>{{TAccEvent::Focus, 3}, {TAccEvent::Focus, 1}, {TAccEvent::Focus, 3}}));
   EXPECT_TRUE(model.State(3).Contains(A::Focused));
   EXPECT_FALSE(model.State(1).Contains(A::Focused));
   EXPECT_EQ(model.FocusedChild(), 3);

@@ -122,6 +122,10 @@ void Win32MenuSystem::ServeAccessible(WindowHandle menuWindow, IAccessibleModel*
   server_ = std::make_unique<AccessibleServer>(*model);
 }
 
+void Win32MenuSystem::NotifyServed(TAccEvent event, int child) {
+  if (served_ != nullptr && server_) NotifyAccessible(served_, event, child);
+}
+
 void Win32MenuSystem::StopServing() {
   if (served_ != nullptr && ::IsWindow(served_)) {
     ::RemoveWindowSubclass(served_, &MenuWindowProc, 1);

@@ -28,6 +28,7 @@ class Win32MenuSystem final : public IMenuSystem {
   std::optional<TRect> GetWindowRect(WindowHandle window) override;
 
   void ServeAccessible(WindowHandle menuWindow, IAccessibleModel* model) override;
+  void NotifyServed(TAccEvent event, int child) override;
   std::optional<TRect> GetMenuItemRect(MenuHandle menu, int position) override;
   void EndMenu() override;
 

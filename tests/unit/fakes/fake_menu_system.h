@@ -78,6 +78,13 @@ class FakeMenuSystem final : public IMenuSystem {
   IAccessibleModel* servedModel = nullptr;
   std::map<std::pair<MenuHandle, int>, TRect> itemRects;
   int menusEnded = 0;
+  // The events told of the menu being served, in order.
+  struct ServedEvent {
+    TAccEvent event;
+    int child;
+    bool operator==(const ServedEvent&) const = default;
+  };
+  std::vector<ServedEvent> served;
   void ServeAccessible(WindowHandle menuWindow, IAccessibleModel* model) override {
     servedWindow = model != nullptr ? menuWindow : 0;
     servedModel = menuWindow != 0 ? model : nullptr;
@@ -86,6 +93,9 @@ class FakeMenuSystem final : public IMenuSystem {
     const auto found = itemRects.find({menu, position});
     if (found == itemRects.end()) return std::nullopt;
     return found->second;
+  }
+  void NotifyServed(TAccEvent event, int child) override {
+    if (servedModel != nullptr) served.push_back({event, child});
   }
   void EndMenu() override { ++menusEnded; }
 };
