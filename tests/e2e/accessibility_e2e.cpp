@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/handle_cast.h"
@@ -158,6 +160,32 @@ class FocusEvents {
   HWINEVENTHOOK hook_ = nullptr;
 };
 
+// System colours changed for the scope, as a High Contrast theme changes
+// them, and put back at its end. Programs started meanwhile paint in them.
+class SystemColours {
+ public:
+  SystemColours(std::initializer_list<std::pair<int, COLORREF>> colours) {
+    for (const auto& [element, colour] : colours) {
+      elements_.push_back(element);
+      before_.push_back(::GetSysColor(element));
+      during_.push_back(colour);
+    }
+    set_ = ::SetSysColors(static_cast<int>(elements_.size()), elements_.data(), during_.data());
+  }
+  ~SystemColours() {
+    if (set_) ::SetSysColors(static_cast<int>(elements_.size()), elements_.data(), before_.data());
+  }
+  SystemColours(const SystemColours&) = delete;
+  SystemColours& operator=(const SystemColours&) = delete;
+  bool Set() const { return set_ != FALSE; }
+
+ private:
+  std::vector<int> elements_;
+  std::vector<COLORREF> before_;
+  std::vector<COLORREF> during_;
+  BOOL set_ = FALSE;
+};
+
 class AccessibilityE2E : public ::testing::Test {
  protected:
   void SetUp() override { e2e::DeleteSettings(); }
@@ -295,6 +323,35 @@ TEST_F(AccessibilityE2E, TheMenuOfHiddenIconsIsReadAndAnItemClickedThroughItsObj
   ASSERT_TRUE(e2e::PressKeys({VK_ESCAPE}));
   EXPECT_TRUE(e2e::WaitUntil([] { return e2e::OpenMenuWindow() == nullptr; }))
       << "Esc closes the menu";
+  run_.Exit(true);
+}
+
+// A High Contrast theme is the system's colours: the grid paints its rows
+// and the current one in them, never in colours of its own. (Wine cannot
+// switch High Contrast on; its colours it can change.)
+TEST_F(AccessibilityE2E, TheGridIsPaintedInTheSystemsColours) {
+  constexpr COLORREF kWindow = RGB(0x20, 0x40, 0x60);
+  constexpr COLORREF kHighlight = RGB(0x90, 0x30, 0x70);
+  const SystemColours colours({{COLOR_WINDOW, kWindow}, {COLOR_HIGHLIGHT, kHighlight}});
+  ASSERT_TRUE(colours.Set());
+  e2e::TraySpy spy;
+  ASSERT_NO_FATAL_FAILURE(run_.Start());
+  e2e::TrayClient client({"add id=9 tip=\"Reader colours\""});
+  ASSERT_TRUE(client.WaitForLine("notify add")) << client.Log().Dump();
+  run_.ShowByOwnIcon(spy);
+  const HWND grid = e2e::FindChildOfClass(run_.Main(), "CorvelleGrid");
+  ASSERT_NE(grid, nullptr);
+  RECT rect{};
+  ::GetClientRect(grid, &rect);
+  // Most of the grid is the empty space below its one row.
+  const auto area = static_cast<std::size_t>(rect.right * rect.bottom);
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    return e2e::WindowPixelsOf(grid, e2e::RgbOf(kWindow)) > area / 2;
+  })) << e2e::WindowPixelsOf(grid, e2e::RgbOf(kWindow))
+      << " of " << area;
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    return e2e::WindowPixelsOf(grid, e2e::RgbOf(kHighlight)) > 100;
+  })) << e2e::WindowPixelsOf(grid, e2e::RgbOf(kHighlight));
   run_.Exit(true);
 }
 

@@ -9,6 +9,7 @@
 #include "tests/e2e/harness/input.h"             // IWYU pragma: export
 #include "tests/e2e/harness/log_file.h"          // IWYU pragma: export
 #include "tests/e2e/harness/paths.h"             // IWYU pragma: export
+#include "tests/e2e/harness/screen_pixels.h"     // IWYU pragma: export
 #include "tests/e2e/harness/tray_client.h"       // IWYU pragma: export
 #include "tests/e2e/harness/tray_spy.h"          // IWYU pragma: export
 #include "tests/e2e/harness/wait.h"              // IWYU pragma: export
