@@ -9,14 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/types.h"
-#include "platform/win32/handle_cast.h"
-#include "platform/win32/handles.h"
 #include "tests/e2e/harness/harness.h"
 
 namespace corvelle {
@@ -25,44 +22,6 @@ namespace {
 constexpr std::uint32_t kRgb = 0xE01030;  // the client's icon, and nothing else on screen
 constexpr std::uint32_t kSide = 16;
 constexpr std::uint32_t kIconId = 5;
-
-// How many pixels of `window`, as it is on the screen now, are `rgb`:
-// copied from the window's own DC and from the screen's, the larger count.
-std::size_t PixelsOf(HWND window, std::uint32_t rgb) {
-  RECT rect{};
-  if (!::GetWindowRect(window, &rect)) return 0;
-  const int width = rect.right - rect.left;
-  const int height = rect.bottom - rect.top;
-  if (width <= 0 || height <= 0) return 0;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  const win32::UniqueBitmap capture(
-      ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  const win32::UniqueMemoryDc memory(::CreateCompatibleDC(nullptr));
-  if (!capture || !memory || bits == nullptr) return 0;
-  const win32::SelectedObject selected(memory.get(), capture.get());
-  const auto count = [&] {
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
-    std::size_t found = 0;
-    for (int i = 0; i < width * height; ++i) found += e2e::NearColour(pixels[i], rgb) ? 1 : 0;
-    return found;
-  };
-  std::size_t best = 0;
-  if (HDC own = ::GetWindowDC(window)) {
-    ::BitBlt(memory.get(), 0, 0, width, height, own, 0, 0, SRCCOPY);
-    ::ReleaseDC(window, own);
-    best = count();
-  }
-  const win32::WindowDc screen(nullptr);
-  ::BitBlt(memory.get(), 0, 0, width, height, screen.get(), rect.left, rect.top, SRCCOPY);
-  return std::max(best, count());
-}
 
 // The icon drawn at its size, less what a row's edge or a focus mark may
 // cover.
@@ -76,10 +35,7 @@ class IconPicturesE2E : public ::testing::Test {
   e2e::CorvelleRun run_;
 };
 
-// Held back: after the suites before it, about one run in four finds no
-// pixel of the client's colour in the menu of hidden icons, although the
-// grid showed them a moment before; not understood yet.
-TEST_F(IconPicturesE2E, DISABLED_TheClientsColoursAreInTheGridTheMenuAndTheIconGivenBack) {
+TEST_F(IconPicturesE2E, TheClientsColoursAreInTheGridTheMenuAndTheIconGivenBack) {
   e2e::TraySpy spy;
   ASSERT_NO_FATAL_FAILURE(run_.Start());
   const std::string add = "add id=" + std::to_string(kIconId) +
@@ -92,39 +48,29 @@ TEST_F(IconPicturesE2E, DISABLED_TheClientsColoursAreInTheGridTheMenuAndTheIconG
 
   const HWND grid = e2e::FindChildOfClass(run_.Main(), "CorvelleGrid");
   ASSERT_NE(grid, nullptr);
-  EXPECT_TRUE(e2e::WaitUntil([&] { return PixelsOf(grid, kRgb) >= kShown; }))
-      << "the grid shows " << PixelsOf(grid, kRgb) << " pixels of the client's colour";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::WindowPixelsOf(grid, kRgb) >= kShown; }))
+      << "the grid shows " << e2e::WindowPixelsOf(grid, kRgb) << " pixels of the client's colour";
 
-  // Hidden from the grid: the box of the first row.
-  POINT box{8, 8};
-  ::ClientToScreen(grid, &box);
-  const auto lastIs = [&](std::uint32_t message) {
-    return [&spy, owner, message] {
-      const auto events = spy.EventsOf(owner, kIconId);
-      return !events.empty() && events.back().message == message;
-    };
-  };
-  const auto trace = [&] { return std::to_string(spy.EventsOf(owner, kIconId).size()); };
-  ASSERT_TRUE(e2e::GiveInput({.give = [&] { return e2e::ClickAt(box); },
-                              .effect = lastIs(nim::NIM_DELETE),
-                              .trace = trace}))
+  // Hidden from the grid, with a click on its box.
+  ASSERT_TRUE(run_.ClickFirstRowBoxUntil(spy, owner, kIconId, nim::NIM_DELETE))
       << e2e::Describe(spy.Events());
 
-  // The menu of hidden icons shows it with its picture.
-  const e2e::TrayEvent own = e2e::OwnIconAdd(spy);
-  ASSERT_NE(own.window, 0u);
-  ::PostMessageA(win32::ToHwnd(own.window), own.callbackMessage, own.id, WM_RBUTTONUP);
-  HWND menu = nullptr;
-  ASSERT_TRUE(e2e::WaitUntil([&] { return (menu = e2e::OpenMenuWindow()) != nullptr; }))
-      << "no menu";
-  EXPECT_TRUE(e2e::WaitUntil([&] { return PixelsOf(menu, kRgb) >= kShown; }))
-      << "the menu shows " << PixelsOf(menu, kRgb) << " pixels of the client's colour";
+  // The menu of hidden icons shows it with its picture. It opens from the
+  // notification area, where the window is mostly hidden: hidden first, as
+  // Esc hides it. (Opened over the window, Wine now and then leaves the menu
+  // under it on the screen, although it is the topmost window.)
+  ASSERT_TRUE(e2e::PressKeys({VK_ESCAPE}));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(run_.Main()) == FALSE; }));
+  const HWND menu = e2e::OpenIconsMenu(spy);
+  ASSERT_NE(menu, nullptr) << "no menu";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::WindowPixelsOf(menu, kRgb) >= kShown; }))
+      << "the menu shows " << e2e::WindowPixelsOf(menu, kRgb) << " pixels of the client's colour";
   ASSERT_TRUE(e2e::PressKeys({VK_ESCAPE}));
   ASSERT_TRUE(e2e::WaitUntil([] { return e2e::OpenMenuWindow() == nullptr; }));
 
   // Shown again from the grid: the add in the client's name has its picture.
-  ASSERT_TRUE(e2e::GiveInput(
-      {.give = [&] { return e2e::ClickAt(box); }, .effect = lastIs(nim::NIM_ADD), .trace = trace}))
+  run_.ShowByOwnIcon(spy);
+  ASSERT_TRUE(run_.ClickFirstRowBoxUntil(spy, owner, kIconId, nim::NIM_ADD))
       << e2e::Describe(spy.Events());
   const e2e::TrayEvent back = spy.EventsOf(owner, kIconId).back();
   EXPECT_EQ(back.iconWidth, kSide) << e2e::Describe(back);
@@ -132,12 +78,11 @@ TEST_F(IconPicturesE2E, DISABLED_TheClientsColoursAreInTheGridTheMenuAndTheIconG
   EXPECT_EQ(back.PixelsOf(kRgb), std::size_t{kSide} * kSide) << e2e::Describe(back);
 
   // Hidden again, it is given back at the end, with its picture too.
-  ASSERT_TRUE(e2e::GiveInput({.give = [&] { return e2e::ClickAt(box); },
-                              .effect = lastIs(nim::NIM_DELETE),
-                              .trace = trace}))
+  ASSERT_TRUE(run_.ClickFirstRowBoxUntil(spy, owner, kIconId, nim::NIM_DELETE))
       << e2e::Describe(spy.Events());
   run_.Exit(true);
-  ASSERT_TRUE(e2e::WaitUntil(lastIs(nim::NIM_ADD))) << e2e::Describe(spy.Events());
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::LastCallIs(spy, owner, kIconId, nim::NIM_ADD); }))
+      << e2e::Describe(spy.Events());
   const e2e::TrayEvent last = spy.EventsOf(owner, kIconId).back();
   EXPECT_EQ(last.PixelsOf(kRgb), std::size_t{kSide} * kSide) << e2e::Describe(last);
 }
