@@ -58,6 +58,14 @@ int RunApplication(TApplication& application) {
     if (PreviewKeyOfForeignWindow(message)) continue;
     ::TranslateMessage(&message);
     ::DispatchMessageA(&message);
+    // A modal loop of the system (a window moved or sized by the mouse)
+    // that meets the quit message ends and keeps it: asked to end, with no
+    // quit message left, the run would wait for ever. It is asked again.
+    MSG quit{};
+    if (application.Terminated() &&
+        !::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) {
+      ::PostQuitMessage(0);
+    }
   }
   return static_cast<int>(message.wParam);
 }

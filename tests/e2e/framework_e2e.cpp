@@ -244,5 +244,42 @@ TEST_F(FrameworkE2E, AnErrorOfATimerHandlerShowsTheCorvelleBox) {
   EXPECT_FALSE(timer.Enabled());
 }
 
+// Asked to end inside a modal loop of the system that keeps the quit
+// message (as the loop that moves a window does), the run still ends.
+TEST_F(FrameworkE2E, TheRunEndsWhenAModalLoopKeptTheQuitMessage) {
+  form.Show();
+  auto& outer = form.Create<TTimer>("tmrOuter", win.platform().timers, 50);
+  auto& inner = form.Create<TTimer>("tmrInner", win.platform().timers, 50, false);
+  outer.SetOnTimer([&] {
+    outer.SetEnabled(false);
+    inner.SetEnabled(true);
+    MSG message{};
+    while (::GetMessageA(&message, nullptr, 0, 0) > 0) ::DispatchMessageA(&message);
+  });
+  inner.SetOnTimer([&] {
+    inner.SetEnabled(false);
+    app.Terminate();
+  });
+
+  // Should the run wait for ever, it is ended from outside, and fails.
+  std::atomic<bool> ended{false};
+  std::atomic<bool> rescued{false};
+  const DWORD thread = ::GetCurrentThreadId();
+  std::thread rescuer([&] {
+    const auto deadline = std::chrono::steady_clock::now() + e2e::kDefaultTimeout;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!ended) {
+      rescued = true;
+      ::PostThreadMessageA(thread, WM_QUIT, 0, 0);
+    }
+  });
+  win32::RunApplication(app);
+  ended = true;
+  rescuer.join();
+  EXPECT_FALSE(rescued) << "the run did not end";
+}
+
 }  // namespace
 }  // namespace corvelle
