@@ -52,12 +52,14 @@ bool PreviewKeyOfForeignWindow(const MSG& message) {
 int RunApplication(TApplication& application) {
   application.OnTerminate = [] { ::PostQuitMessage(0); };
   if (application.Terminated()) return 0;
-  MSG message{};
-  while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (MoveFocusByTab(message)) continue;
-    if (PreviewKeyOfForeignWindow(message)) continue;
+  const auto handle = [](MSG& message) {
+    if (MoveFocusByTab(message) || PreviewKeyOfForeignWindow(message)) return;
     ::TranslateMessage(&message);
     ::DispatchMessageA(&message);
+  };
+  MSG message{};
+  while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
+    handle(message);
     // A modal loop of the system (a window moved or sized by the mouse)
     // that meets the quit message ends and keeps it: asked to end, with no
     // quit message left, the run would wait for ever. It is asked again.
