@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,12 @@ class AccessibleRef {
  private:
   IAccessible* object_ = nullptr;
 };
+
+// The object `window` hands out for its client area, in `object`.
+HRESULT ObjectOf(HWND window, AccessibleRef& object) {
+  return ::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                      reinterpret_cast<void**>(object.put()));
+}
 
 VARIANT Child(long id) {
   VARIANT child;
@@ -191,24 +198,32 @@ class AccessibilityE2E : public ::testing::Test {
   void SetUp() override { e2e::DeleteSettings(); }
   void TearDown() override { e2e::DeleteSettings(); }
 
+  // Starts Corvelle with a tray client that adds `adds`, and shows its
+  // window from its own icon.
+  void StartShowing(const std::vector<std::string>& adds) {
+    ASSERT_NO_FATAL_FAILURE(run_.Start());
+    client_.emplace(adds);
+    ASSERT_TRUE(client_->WaitForLine("notify add")) << client_->Log().Dump();
+    owner_ = client_->Window("main");
+    run_.ShowByOwnIcon(spy_);
+    grid_ = e2e::FindChildOfClass(run_.Main(), "CorvelleGrid");
+    ASSERT_NE(grid_, nullptr);
+  }
+
   ComApartment com_;
+  e2e::TraySpy spy_;
   e2e::CorvelleRun run_;
+  std::optional<e2e::TrayClient> client_;
+  WindowHandle owner_ = 0;
+  HWND grid_ = nullptr;
 };
 
 TEST_F(AccessibilityE2E, GridRowsAreReadAndToggledThroughTheGridsObject) {
-  e2e::TraySpy spy;
-  ASSERT_NO_FATAL_FAILURE(run_.Start());
-  e2e::TrayClient client({"add id=5 tip=\"Reader one\"", "add id=6 tip=\"Reader two\""});
-  ASSERT_TRUE(client.WaitForLine("notify add")) << client.Log().Dump();
-  const WindowHandle owner = client.Window("main");
-  run_.ShowByOwnIcon(spy);
-  const HWND grid = e2e::FindChildOfClass(run_.Main(), "CorvelleGrid");
-  ASSERT_NE(grid, nullptr);
+  ASSERT_NO_FATAL_FAILURE(
+      StartShowing({"add id=5 tip=\"Reader one\"", "add id=6 tip=\"Reader two\""}));
 
   AccessibleRef object;
-  ASSERT_EQ(::AccessibleObjectFromWindow(grid, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                         reinterpret_cast<void**>(object.put())),
-            S_OK);
+  ASSERT_EQ(ObjectOf(grid_, object), S_OK);
   ASSERT_NE(object.get(), nullptr);
   long row = 0;
   ASSERT_TRUE(e2e::WaitUntil([&] { return (row = FindChild(object.get(), "Reader two")) > 0; }))
@@ -228,20 +243,16 @@ TEST_F(AccessibilityE2E, GridRowsAreReadAndToggledThroughTheGridsObject) {
 
   // The default action hides the icon as a click on its box does: its owner's
   // icon leaves the notification area, and the row reads as checked.
-  const auto last = [&] {
-    const auto events = spy.EventsOf(owner, 6);
-    return events.empty() ? 0u : events.back().message;
-  };
   ASSERT_EQ(object->accDoDefaultAction(Child(row)), S_OK);
-  EXPECT_TRUE(e2e::WaitUntil([&] { return last() == nim::NIM_DELETE; }))
-      << e2e::Describe(spy.Events());
+  EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::LastCallIs(spy_, owner_, 6, nim::NIM_DELETE); }))
+      << e2e::Describe(spy_.Events());
   info = Read(object.get(), row);
   EXPECT_NE(info.state & STATE_SYSTEM_CHECKED, 0) << info.state;
 
   // And shows it again.
   ASSERT_EQ(object->accDoDefaultAction(Child(row)), S_OK);
-  EXPECT_TRUE(e2e::WaitUntil([&] { return last() == nim::NIM_ADD; }))
-      << e2e::Describe(spy.Events());
+  EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::LastCallIs(spy_, owner_, 6, nim::NIM_ADD); }))
+      << e2e::Describe(spy_.Events());
   EXPECT_EQ(Read(object.get(), row).state & STATE_SYSTEM_CHECKED, 0);
   // A child past the last one is none.
   EXPECT_EQ(object->accDoDefaultAction(Child(ChildCount(object.get()) + 1)), E_INVALIDARG);
@@ -251,39 +262,28 @@ TEST_F(AccessibilityE2E, GridRowsAreReadAndToggledThroughTheGridsObject) {
 }
 
 TEST_F(AccessibilityE2E, TheMenuOfHiddenIconsIsReadAndAnItemClickedThroughItsObject) {
-  e2e::TraySpy spy;
-  ASSERT_NO_FATAL_FAILURE(run_.Start());
-  e2e::TrayClient client({"add id=7 tip=\"Reader menu\""});
-  ASSERT_TRUE(client.WaitForLine("notify add")) << client.Log().Dump();
-  const WindowHandle owner = client.Window("main");
-  run_.ShowByOwnIcon(spy);
-  const HWND grid = e2e::FindChildOfClass(run_.Main(), "CorvelleGrid");
-  ASSERT_NE(grid, nullptr);
+  ASSERT_NO_FATAL_FAILURE(StartShowing({"add id=7 tip=\"Reader menu\""}));
 
   // Hidden through the grid's object, the icon moves to the menu.
   {
     AccessibleRef object;
-    ASSERT_EQ(::AccessibleObjectFromWindow(grid, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                           reinterpret_cast<void**>(object.put())),
-              S_OK);
+    ASSERT_EQ(ObjectOf(grid_, object), S_OK);
     long row = 0;
     ASSERT_TRUE(e2e::WaitUntil([&] { return (row = FindChild(object.get(), "Reader menu")) > 0; }))
         << Names(object.get());
     ASSERT_EQ(object->accDoDefaultAction(Child(row)), S_OK);
-    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::LastCallIs(spy, owner, 7, nim::NIM_DELETE); }))
-        << e2e::Describe(spy.Events());
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::LastCallIs(spy_, owner_, 7, nim::NIM_DELETE); }))
+        << e2e::Describe(spy_.Events());
   }
 
-  const HWND menu = e2e::OpenIconsMenu(spy);
+  const HWND menu = e2e::OpenIconsMenu(spy_);
   ASSERT_NE(menu, nullptr) << "no menu";
 
   // The menu's window answers once the menu waits for input.
   AccessibleRef object;
   long item = 0;
   ASSERT_TRUE(e2e::WaitUntil([&] {
-    if (::AccessibleObjectFromWindow(menu, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                     reinterpret_cast<void**>(object.put())) != S_OK ||
-        object.get() == nullptr) {
+    if (ObjectOf(menu, object) != S_OK || object.get() == nullptr) {
       return false;
     }
     return (item = FindChild(object.get(), "Reader menu")) > 0;
@@ -313,10 +313,10 @@ TEST_F(AccessibilityE2E, TheMenuOfHiddenIconsIsReadAndAnItemClickedThroughItsObj
   // Its default action is a click on the icon: the owner hears the press and
   // the release, and the menu stays open.
   ASSERT_EQ(object->accDoDefaultAction(Child(item)), S_OK);
-  EXPECT_TRUE(client.WaitForLine("callback win=main msg=0x8001 wparam=7 lparam=513"))
-      << client.Log().Dump();
-  EXPECT_TRUE(client.WaitForLine("callback win=main msg=0x8001 wparam=7 lparam=514"))
-      << client.Log().Dump();
+  EXPECT_TRUE(client_->WaitForLine("callback win=main msg=0x8001 wparam=7 lparam=513"))
+      << client_->Log().Dump();
+  EXPECT_TRUE(client_->WaitForLine("callback win=main msg=0x8001 wparam=7 lparam=514"))
+      << client_->Log().Dump();
   EXPECT_EQ(e2e::OpenMenuWindow(), menu);
   object.Reset();
 
@@ -334,24 +334,18 @@ TEST_F(AccessibilityE2E, TheGridIsPaintedInTheSystemsColours) {
   constexpr COLORREF kHighlight = RGB(0x90, 0x30, 0x70);
   const SystemColours colours({{COLOR_WINDOW, kWindow}, {COLOR_HIGHLIGHT, kHighlight}});
   ASSERT_TRUE(colours.Set());
-  e2e::TraySpy spy;
-  ASSERT_NO_FATAL_FAILURE(run_.Start());
-  e2e::TrayClient client({"add id=9 tip=\"Reader colours\""});
-  ASSERT_TRUE(client.WaitForLine("notify add")) << client.Log().Dump();
-  run_.ShowByOwnIcon(spy);
-  const HWND grid = e2e::FindChildOfClass(run_.Main(), "CorvelleGrid");
-  ASSERT_NE(grid, nullptr);
+  ASSERT_NO_FATAL_FAILURE(StartShowing({"add id=9 tip=\"Reader colours\""}));
   RECT rect{};
-  ::GetClientRect(grid, &rect);
+  ::GetClientRect(grid_, &rect);
   // Most of the grid is the empty space below its one row.
   const auto area = static_cast<std::size_t>(rect.right * rect.bottom);
   EXPECT_TRUE(e2e::WaitUntil([&] {
-    return e2e::WindowPixelsOf(grid, e2e::RgbOf(kWindow)) > area / 2;
-  })) << e2e::WindowPixelsOf(grid, e2e::RgbOf(kWindow))
+    return e2e::WindowPixelsOf(grid_, e2e::RgbOf(kWindow)) > area / 2;
+  })) << e2e::WindowPixelsOf(grid_, e2e::RgbOf(kWindow))
       << " of " << area;
   EXPECT_TRUE(e2e::WaitUntil([&] {
-    return e2e::WindowPixelsOf(grid, e2e::RgbOf(kHighlight)) > 100;
-  })) << e2e::WindowPixelsOf(grid, e2e::RgbOf(kHighlight));
+    return e2e::WindowPixelsOf(grid_, e2e::RgbOf(kHighlight)) > 100;
+  })) << e2e::WindowPixelsOf(grid_, e2e::RgbOf(kHighlight));
   run_.Exit(true);
 }
 
@@ -360,15 +354,9 @@ TEST_F(AccessibilityE2E, TheGridIsPaintedInTheSystemsColours) {
 // strip among them; its arrow keys change the page; the links take the
 // focus as well.
 TEST_F(AccessibilityE2E, TabGoesRoundTheControlsAndTheArrowsOfTheTabStripChangeThePage) {
-  e2e::TraySpy spy;
-  ASSERT_NO_FATAL_FAILURE(run_.Start());
-  e2e::TrayClient client({"add id=8 tip=\"Reader keys\""});
-  ASSERT_TRUE(client.WaitForLine("notify add")) << client.Log().Dump();
-  run_.ShowByOwnIcon(spy);
+  ASSERT_NO_FATAL_FAILURE(StartShowing({"add id=8 tip=\"Reader keys\""}));
   const HWND main = run_.Main();
-  const HWND grid = e2e::FindChildOfClass(main, "CorvelleGrid");
   const HWND pages = e2e::FindChildOfClass(main, WC_TABCONTROLA);
-  ASSERT_NE(grid, nullptr);
   ASSERT_NE(pages, nullptr);
   const auto focus = [&] {
     GUITHREADINFO info{};
@@ -377,9 +365,9 @@ TEST_F(AccessibilityE2E, TabGoesRoundTheControlsAndTheArrowsOfTheTabStripChangeT
     return info.hwndFocus;
   };
   POINT inGrid{120, 8};
-  ::ClientToScreen(grid, &inGrid);
+  ::ClientToScreen(grid_, &inGrid);
   ASSERT_TRUE(e2e::GiveInput({.give = [&] { return e2e::ClickAt(inGrid); },
-                              .effect = [&] { return focus() == grid; },
+                              .effect = [&] { return focus() == grid_; },
                               .trace = [&] { return std::to_string(win32::ToNumber(focus())); }}));
 
   // One key, and the focus it moves to.
@@ -415,15 +403,15 @@ TEST_F(AccessibilityE2E, TabGoesRoundTheControlsAndTheArrowsOfTheTabStripChangeT
 
   // Shift+F10 opens the current row's commands.
   const auto menuShown = [] { return e2e::OpenMenuWindow() != nullptr; };
-  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::ListHoldsIcon(client.Window("main"), 8); }));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::ListHoldsIcon(owner_, 8); }));
   ASSERT_TRUE(e2e::PressKeys({VK_SHIFT, VK_F10}));
   ASSERT_TRUE(e2e::WaitUntil(menuShown)) << "no commands menu";
   ASSERT_TRUE(e2e::PressKeys({VK_ESCAPE}));
   ASSERT_TRUE(e2e::WaitUntil([&] { return !menuShown(); }));
-  ASSERT_TRUE(e2e::WaitUntil([&] { return focus() == grid; }));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return focus() == grid_; }));
 
-  const std::vector<std::string> listPage = round(grid);
-  ASSERT_EQ(focus(), grid) << "Tab came back to the grid after " << list(listPage);
+  const std::vector<std::string> listPage = round(grid_);
+  ASSERT_EQ(focus(), grid_) << "Tab came back to the grid after " << list(listPage);
   EXPECT_TRUE(has(listPage, WC_TABCONTROLA)) << list(listPage);
   EXPECT_TRUE(has(listPage, "Button")) << list(listPage);
   EXPECT_FALSE(has(listPage, "Static")) << list(listPage);
@@ -431,7 +419,7 @@ TEST_F(AccessibilityE2E, TabGoesRoundTheControlsAndTheArrowsOfTheTabStripChangeT
   const HWND before = step({VK_SHIFT, VK_TAB});
   ASSERT_NE(before, nullptr);
   EXPECT_EQ(ClassOf(before), listPage.back());
-  EXPECT_EQ(step({VK_TAB}), grid);
+  EXPECT_EQ(step({VK_TAB}), grid_);
 
   // To the tab strip, and on to the options.
   for (int i = 0; i < 40 && focus() != pages; ++i) ASSERT_NE(step({VK_TAB}), nullptr);
@@ -450,9 +438,7 @@ TEST_F(AccessibilityE2E, TabGoesRoundTheControlsAndTheArrowsOfTheTabStripChangeT
   char text[128] = {};
   ::GetWindowTextA(link, text, sizeof text);
   AccessibleRef object;
-  ASSERT_EQ(::AccessibleObjectFromWindow(link, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                         reinterpret_cast<void**>(object.put())),
-            S_OK);
+  ASSERT_EQ(ObjectOf(link, object), S_OK);
   const ChildInfo info = Read(object.get(), CHILDID_SELF);
   EXPECT_EQ(info.role, ROLE_SYSTEM_LINK);
   EXPECT_EQ(info.name, text);
